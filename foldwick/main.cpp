@@ -1,0 +1,70 @@
+#include <iostream>
+
+#include "foldwick/options.h"
+#include "foldwick/process_state.h"
+#include "foldwick/read_net.h"
+#include "foldwick/write_reduced_net.h"
+#include "toolstart/byte_text.h"
+#include "toolstart/same_file.h"
+#include "toolstart/tool_start.h"
+
+namespace {
+
+const wxCmdLineEntryDesc kOptions[] = {
+    TOOLSTART_HELP_ROW,
+    TOOLSTART_VERBOSE_ROW,
+    TOOLSTART_OUTPUT_ROW,
+    TOOLSTART_LOG_ROW,
+    {wxCMD_LINE_OPTION, "", "rules",
+     "allowed reducing rules ([ABCDEF], default all)", wxCMD_LINE_VAL_STRING,
+     0},
+    {wxCMD_LINE_OPTION, "", "steps", "make only given number of steps",
+     wxCMD_LINE_VAL_NUMBER, 0},
+    TOOLSTART_INPUT_ROW,
+    TOOLSTART_END_ROW,
+};
+
+const ToolProfile kProfile = {
+    kOptions,
+    "This program tries to reduce Petri net according to given "
+    "transformations. (foldwick 0.1, by Tovrin)",
+    "xml", "_reduced"};
+
+void read_rule_options(const ToolStart& start) {
+  std::string letters;
+  rule_enabled = start.found("rules", letters)
+                     ? rules_from_letters(letters)
+                     : std::array<bool, 6>{true, true, true, true, true, true};
+  long limit = 0;
+  steps = start.found("steps", limit) ? static_cast<int32_t>(limit) : 2000000;
+}
+
+// Truncating the log must never destroy the net we are about to read.
+void open_reduction_log(const wxFileName& input) {
+  if (!log_enabled) return;
+  const std::string path = native_path(log_file_name);
+  if (same_file(path, native_path(input))) {
+    std::cout << "Log file would overwrite the input file, no log written\n";
+    log_enabled = false;
+    return;
+  }
+  log_stream.open(path, std::ios::out | std::ios::trunc);
+  if (!log_stream) log_enabled = false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ToolStart start(kProfile);
+  const int status = start.begin(argc, argv, output_file_name);
+  if (status != ToolStart::kGoOn) return status;
+  read_rule_options(start);
+  start.take_log_switch(log_enabled, log_file_name);
+  open_reduction_log(start.input());
+
+  const NetMaps net{p_map, t_map, aggregation_map};
+  if (read_net(native_path(start.input()), net))
+    write_reduced_net(native_path(start.input()), native_path(output_file_name),
+                      net);
+  return start.finish();
+}

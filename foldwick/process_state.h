@@ -1,0 +1,27 @@
+// The process-wide objects of foldwick. They exist before main starts and
+// are destroyed at process exit; nothing else in foldwick is global.
+#ifndef FOLDWICK_PROCESS_STATE_H_
+#define FOLDWICK_PROCESS_STATE_H_
+
+#include <wx/filename.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+
+#include "foldwick/in_memory_net.h"
+
+extern wxFileName log_file_name;
+extern std::ofstream log_stream;
+extern wxFileName output_file_name;
+extern AggregationMap aggregation_map;
+extern NodeMap t_map;
+extern NodeMap p_map;
+
+// The step limit of the reduction.
+extern int32_t steps;
+// One flag per rule letter, A to F.
+extern std::array<bool, 6> rule_enabled;
+extern bool log_enabled;
+
+#endif  // FOLDWICK_PROCESS_STATE_H_

@@ -1,0 +1,12 @@
+// Telling whether an output would overwrite the input.
+#ifndef TOOLSTART_SAME_FILE_H_
+#define TOOLSTART_SAME_FILE_H_
+
+#include <string>
+
+// Returns true when the paths `a` and `b` (bytes) name the same file: the
+// same file system object when both exist (links and other spellings
+// included), else the same text.
+bool same_file(const std::string& a, const std::string& b);
+
+#endif  // TOOLSTART_SAME_FILE_H_
