@@ -3,6 +3,7 @@
 #include "foldwick/options.h"
 #include "foldwick/process_state.h"
 #include "foldwick/read_net.h"
+#include "foldwick/reduce_net.h"
 #include "foldwick/write_reduced_net.h"
 #include "toolstart/byte_text.h"
 #include "toolstart/same_file.h"
@@ -63,7 +64,9 @@ int main(int argc, char** argv) {
   open_reduction_log(start.input());
 
   const NetMaps net{p_map, t_map, aggregation_map};
-  if (read_net(native_path(start.input()), net))
+  const ReductionSettings reduction{rule_enabled, steps,
+                                    log_enabled ? &log_stream : nullptr};
+  if (read_net(native_path(start.input()), net) && reduce_net(net, reduction))
     write_reduced_net(native_path(start.input()), native_path(output_file_name),
                       net);
   return start.finish();
