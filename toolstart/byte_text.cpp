@@ -3,7 +3,10 @@
 wxString wx_from_bytes(const std::string& bytes) {
   wxString text;
   text.reserve(bytes.size());
-  for (unsigned char byte : bytes) text += wxUniChar(byte);
+  // A wxUniChar built from a char type would decode it in the current locale;
+  // built from an unsigned int it is the code point itself.
+  for (unsigned char byte : bytes)
+    text += wxUniChar(static_cast<unsigned int>(byte));
   return text;
 }
 

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <wx/init.h>
 #include <wx/msgout.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "toolstart/byte_text.h"
+#include "toolstart/derived_names.h"
 
 namespace {
 
@@ -75,9 +75,8 @@ int ToolStart::begin(int argc, char** argv, wxFileName& output_file_name) {
     output_file_name.Assign(output);
     if (!output_file_name.IsOk()) std::cout << "Wrong output file name\n";
   } else {
-    output_file_name = input_;
-    output_file_name.SetName(output_file_name.GetName() + profile_.name_suffix);
-    output_file_name.SetExt(profile_.default_extension);
+    output_file_name =
+        derived_name(input_, profile_.name_suffix, profile_.default_extension);
   }
   return kGoOn;
 }
@@ -89,8 +88,8 @@ bool ToolStart::numbers_fit_int32() {
   for (const wxCmdLineEntryDesc* row = profile_.options;
        row->kind != wxCMD_LINE_NONE; ++row) {
     if (row->type != wxCMD_LINE_VAL_NUMBER) continue;
-    const char* name = row->shortName && *row->shortName ? row->shortName
-                                                          : row->longName;
+    const char* name =
+        row->shortName && *row->shortName ? row->shortName : row->longName;
     long value = 0;
     if (!parser_->Found(name, &value)) continue;
     if (value >= INT32_MIN && value <= INT32_MAX) continue;
@@ -106,8 +105,7 @@ void ToolStart::take_log_switch(bool& log_enabled,
                                 wxFileName& log_file_name) const {
   if (!parser_->Found("l")) return;
   log_enabled = true;
-  log_file_name = input_;
-  log_file_name.SetExt("log");
+  log_file_name = derived_name(input_, "", "log");
 }
 
 bool ToolStart::found(const char* name) const { return parser_->Found(name); }
