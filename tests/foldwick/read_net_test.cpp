@@ -50,6 +50,16 @@ ReadResult read_document(const std::string& document) {
   return {read, output, net_text(p_map, t_map, aggregation_map)};
 }
 
+template <size_t N>
+void expect_rows(const ReadRow (&rows)[N], bool read) {
+  for (const ReadRow& row : rows) {
+    const ReadResult result = read_document(row.document);
+    EXPECT_EQ(result.read, read) << row.label;
+    EXPECT_EQ(result.output, row.output) << row.label;
+    EXPECT_EQ(result.net, row.net) << row.label;
+  }
+}
+
 TEST(ReadNetTest, BuildsTheNet) {
   const ReadRow rows[] = {
       {"two places, one transition, multiplicities 2 and absent",
@@ -139,12 +149,7 @@ TEST(ReadNetTest, BuildsTheNet) {
            "<?pi c?><edge from=\"p\" to=\"t\"/><?pi d?>"),
        "", "P p in{} out{t}\nT t in{p} out{}\nA p {p}\nA t {t}\n"},
   };
-  for (const ReadRow& row : rows) {
-    const ReadResult result = read_document(row.document);
-    EXPECT_TRUE(result.read) << row.label;
-    EXPECT_EQ(result.output, row.output) << row.label;
-    EXPECT_EQ(result.net, row.net) << row.label;
-  }
+  expect_rows(rows, true);
 }
 
 TEST(ReadNetTest, StopsAtTheFirstFault) {
@@ -217,12 +222,7 @@ TEST(ReadNetTest, StopsAtTheFirstFault) {
        "P p1 in{} out{t1*2}\nT t1 in{p1*2} out{}\n"
        "A p1 {p1}\nA p2 {p2}\nA t1 {t1}\n"},
   };
-  for (const ReadRow& row : rows) {
-    const ReadResult result = read_document(row.document);
-    EXPECT_FALSE(result.read) << row.label;
-    EXPECT_EQ(result.output, row.output) << row.label;
-    EXPECT_EQ(result.net, row.net) << row.label;
-  }
+  expect_rows(rows, false);
 }
 
 TEST(ReadNetTest, MissingFile) {
