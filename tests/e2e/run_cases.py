@@ -62,7 +62,7 @@ def run_case(program, case, update):
         before = tree(work)
         setup = os.path.join(case, "setup")
         if os.path.exists(setup):
-            subprocess.run(["sh", setup], cwd=work, check=True)
+            subprocess.run(["sh", os.path.abspath(setup)], cwd=work, check=True)
         result = subprocess.run([program.encode()] + arguments(case), cwd=work,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=dict(os.environ, LC_ALL="C"))
@@ -136,7 +136,7 @@ def first_difference(got, want):
 def main():
     update = "--update" in sys.argv
     args = [a for a in sys.argv[1:] if a != "--update"]
-    program, cases_dir, chosen = os.path.abspath(args[0]), args[1], args[2:]
+    program, cases_dir, chosen = os.path.abspath(args[0]), os.path.abspath(args[1]), args[2:]
     names = chosen or sorted(n for n in os.listdir(cases_dir)
                              if os.path.isdir(os.path.join(cases_dir, n)))
     failed = 0
