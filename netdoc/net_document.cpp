@@ -1,19 +1,106 @@
 #include "netdoc/net_document.h"
 
-#include <wx/wfstream.h>
+#include <expat.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "netdoc/utf8.h"
 
-bool load_net_document(const std::string& path, wxXmlDocument& document) {
+namespace {
+
+// The library builds the tree without recursion but frees it, also after a
+// parse error inside its own load, with one level of recursion per level of
+// nesting: a file of a few megabytes can nest deeply enough to overflow the
+// stack. No net document comes anywhere near this depth.
+constexpr int kMaxNesting = 1000;
+
+struct NestingScan {
+  XML_Parser parser;
+  int depth = 0;
+  bool too_deep = false;
+};
+
+void XMLCALL enter_element(void* data, const XML_Char*, const XML_Char**) {
+  auto* scan = static_cast<NestingScan*>(data);
+  if (++scan->depth > kMaxNesting) {
+    scan->too_deep = true;
+    XML_StopParser(scan->parser, XML_FALSE);
+  }
+}
+
+void XMLCALL leave_element(void* data, const XML_Char*) {
+  --static_cast<NestingScan*>(data)->depth;
+}
+
+// The library maps encodings the parser does not know byte by byte; for the
+// structure of the document only the ASCII bytes of the markup count, so
+// reading every byte as itself finds the same elements.
+int XMLCALL any_byte_encoding(void*, const XML_Char*, XML_Encoding* info) {
+  for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte;
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
+// Returns the line on which the elements of `bytes` nest deeper than
+// kMaxNesting, or 0 when they never do. A document that is not well-formed
+// gives 0 unless it nests too deeply before its error: the library's load
+// reports such errors itself.
+unsigned long too_deep_at(const std::string& bytes) {
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(nullptr), XML_ParserFree);
+  if (!parser) return 0;
+  NestingScan scan{parser.get()};
+  XML_SetUserData(parser.get(), &scan);
+  XML_SetElementHandler(parser.get(), enter_element, leave_element);
+  XML_SetUnknownEncodingHandler(parser.get(), any_byte_encoding, nullptr);
+  constexpr size_t kChunk = 1 << 20;  // the parser takes an int length
+  for (size_t at = 0;; at += kChunk) {
+    const size_t length = std::min(kChunk, bytes.size() - at);
+    const bool last = at + length == bytes.size();
+    if (XML_Parse(parser.get(), bytes.data() + at, static_cast<int>(length),
+                  last) != XML_STATUS_OK ||
+        last)
+      break;
+  }
+  return scan.too_deep ? XML_GetCurrentLineNumber(parser.get()) : 0;
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes) {
   // Opened here, by its bytes, so that a file name the locale cannot express
   // still reaches the file system unchanged.
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  wxFFileInputStream stream(file);  // takes ownership of `file`
-  if (!stream.IsOk()) return false;
+  char buffer[64 * 1024];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.append(buffer, got);
+  const bool complete = !std::ferror(file);
+  std::fclose(file);
+  return complete;
+}
+
+}  // namespace
+
+bool load_net_document(const std::string& path, wxXmlDocument& document) {
+  // Read once, so that the nesting check and the load see the same bytes.
+  std::string bytes;
+  if (!read_whole_file(path, bytes)) return false;
+  if (const unsigned long line = too_deep_at(bytes)) {
+    wxLogError(
+        _("XML parsing error: '%s' at line %d"),
+        wxString::Format("elements nested deeper than %d levels", kMaxNesting),
+        static_cast<int>(line));
+    return false;
+  }
+  wxMemoryInputStream stream(bytes.data(), bytes.size());
   return document.Load(stream, "UTF-8", 0) && document.GetRoot() != nullptr;
 }
 

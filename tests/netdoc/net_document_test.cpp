@@ -234,4 +234,41 @@ TEST(NetDocumentTest, FirstChildNamedSkipsOtherChildren) {
   EXPECT_EQ(first_child_named(*document.GetRoot(), "Info"), nullptr);
 }
 
+// The library frees a tree, also after a parse error in its own load, with
+// one level of recursion per level of nesting; a deep file overflowed the
+// stack instead of being refused.
+TEST(NetDocumentTest, RefusesNestingDeeperThanAThousandLevels) {
+  const auto nested = [](int depth, bool closed) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    if (closed)
+      for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+  };
+  const auto utf16 = [](const std::string& ascii) {
+    std::string text = "\xFF\xFE";
+    for (char c : ascii) text += std::string{c, '\0'};
+    return text;
+  };
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool loads;
+  } rows[] = {
+      {"1000 levels", nested(1000, true), true},
+      {"1001 levels", nested(1001, true), false},
+      {"a million levels", nested(1000000, true), false},
+      {"a million levels, never closed", nested(1000000, false), false},
+      {"UTF-16", utf16(nested(1001, true)), false},
+      {"an encoding the parser does not know",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + nested(1001, true),
+       false},
+  };
+  for (const auto& row : rows) {
+    wxXmlDocument document;
+    EXPECT_EQ(load_net_document(file_with(row.bytes), document), row.loads)
+        << row.label;
+  }
+}
+
 }  // namespace
