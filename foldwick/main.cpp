@@ -40,12 +40,18 @@ void read_rule_options(const ToolStart& start) {
   steps = start.found("steps", limit) ? static_cast<int32_t>(limit) : 2000000;
 }
 
-// Truncating the log must never destroy the net we are about to read.
+// Truncating the log must never destroy the net we are about to read, and
+// the log's lines, flushed at exit, must not land on top of the reduced net.
 void open_reduction_log(const wxFileName& input) {
   if (!log_enabled) return;
   const std::string path = native_path(log_file_name);
   if (same_file(path, native_path(input))) {
     std::cout << "Log file would overwrite the input file, no log written\n";
+    log_enabled = false;
+    return;
+  }
+  if (same_file(path, native_path(output_file_name))) {
+    std::cout << "Log file would overwrite the output file, no log written\n";
     log_enabled = false;
     return;
   }
