@@ -1,0 +1,68 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+std::string& scratch_directory() {
+  static std::string directory;
+  return directory;
+}
+
+constexpr int kMaxOutputs = 4;
+
+void remove_scratch_directory() {
+  remove_fuzz_outputs();
+  std::remove((scratch_directory() + "/input.xml").c_str());
+  ::rmdir(scratch_directory().c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!wxInitialize()) std::abort();
+  wxLog::EnableLogging(false);
+  std::cout.rdbuf(nullptr);
+
+  char directory[] = "/tmp/petri_fuzz.XXXXXX";
+  if (::mkdtemp(directory) == nullptr) std::abort();
+  scratch_directory() = directory;
+  std::atexit(remove_scratch_directory);
+  return 0;
+}
+
+const std::string& write_fuzz_input(const uint8_t* data, size_t size) {
+  static const std::string path = scratch_directory() + "/input.xml";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  if (std::fclose(file) != 0) std::abort();
+  return path;
+}
+
+std::string fuzz_output_path(int index) {
+  if (index < 0 || index >= kMaxOutputs) std::abort();
+  return scratch_directory() + "/output" + std::to_string(index);
+}
+
+void remove_fuzz_outputs() {
+  for (int index = 0; index < kMaxOutputs; ++index)
+    std::remove(fuzz_output_path(index).c_str());
+  DIR* directory = ::opendir(scratch_directory().c_str());
+  if (directory == nullptr) std::abort();
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != "input.xml") {
+      std::fprintf(stderr, "stray file left behind: %s\n", name.c_str());
+      std::abort();
+    }
+  }
+  ::closedir(directory);
+}
