@@ -5,15 +5,18 @@ A case folder holds:
   args             one command-line argument per line ("" lines are empty
                    arguments); absent means no argument at all
   in/              files copied into a fresh working directory first
-  setup            optional shell script run in the working directory first
+  setup            optional shell script run in the working directory after
+                   in/ is copied (to make inputs too large to keep or that
+                   git cannot hold: directories, links, special files)
   expected/status  the exit status as the shell sees it (-1 is 255)
   expected/stdout  standard output, byte for byte
   expected/stderr  optional; standard error, byte for byte, wall-clock times
                    of library messages ("21:26:56: ") written as "HH:MM:SS: "
   expected/files/  files the run must leave different from in/ or new
 
-After the run the working directory must hold exactly the files of in/,
-unchanged, overlaid with those of expected/files/. A generation date in a
+After the run the working directory must hold exactly the files of in/ and
+those the setup made, unchanged, overlaid with those of expected/files/. A
+symbolic link is compared by the path it holds, never followed. A generation date in a
 written file is compared as "<generatedate>DATE</generatedate>".
 
 Usage: run_cases.py PROGRAM CASES_DIR [CASE ...] [--update]
@@ -39,7 +42,11 @@ def tree(root):
     for base, _, names in os.walk(root):
         for name in names:
             path = os.path.join(base, name)
-            files[os.path.relpath(path, root)] = read(path)
+            if os.path.islink(path):  # it may dangle
+                data = b"symbolic link to " + os.fsencode(os.readlink(path))
+            else:
+                data = read(path)
+            files[os.path.relpath(path, root)] = data
     return files
 
 
@@ -59,10 +66,10 @@ def run_case(program, case, update):
         inputs = os.path.join(case, "in")
         if os.path.isdir(inputs):
             shutil.copytree(inputs, work, dirs_exist_ok=True, symlinks=True)
-        before = tree(work)
         setup = os.path.join(case, "setup")
         if os.path.exists(setup):
             subprocess.run(["sh", os.path.abspath(setup)], cwd=work, check=True)
+        before = tree(work)
         result = subprocess.run([program.encode()] + arguments(case), cwd=work,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=dict(os.environ, LC_ALL="C"))
