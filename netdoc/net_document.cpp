@@ -5,7 +5,6 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -49,55 +48,55 @@ int XMLCALL any_byte_encoding(void*, const XML_Char*, XML_Encoding* info) {
   return XML_STATUS_OK;
 }
 
-// Returns the line on which the elements of `bytes` nest deeper than
-// kMaxNesting, or 0 when they never do. A document that is not well-formed
-// gives 0 unless it nests too deeply before its error: the library's load
-// reports such errors itself.
-unsigned long too_deep_at(const std::string& bytes) {
+// Reads the file at `path` into `bytes` while the parser measures how deeply
+// its elements nest. Reading ends at the end of the file, at the first parse
+// error (the bytes read hold it, so the library's load meets it in turn, and
+// an endless source such as /dev/zero ends after its first bytes), or once
+// the nesting passes kMaxNesting: then `too_deep_line` is the line where it
+// did, else 0. Returns false when the file cannot be opened or read.
+bool read_measuring_nesting(const std::string& path, std::string& bytes,
+                            unsigned long& too_deep_line) {
   std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate(nullptr), XML_ParserFree);
-  if (!parser) return 0;
+  if (!parser) return false;
   NestingScan scan{parser.get()};
   XML_SetUserData(parser.get(), &scan);
   XML_SetElementHandler(parser.get(), enter_element, leave_element);
   XML_SetUnknownEncodingHandler(parser.get(), any_byte_encoding, nullptr);
-  constexpr size_t kChunk = 1 << 20;  // the parser takes an int length
-  for (size_t at = 0;; at += kChunk) {
-    const size_t length = std::min(kChunk, bytes.size() - at);
-    const bool last = at + length == bytes.size();
-    if (XML_Parse(parser.get(), bytes.data() + at, static_cast<int>(length),
-                  last) != XML_STATUS_OK ||
-        last)
-      break;
-  }
-  return scan.too_deep ? XML_GetCurrentLineNumber(parser.get()) : 0;
-}
 
-bool read_whole_file(const std::string& path, std::string& bytes) {
   // Opened here, by its bytes, so that a file name the locale cannot express
   // still reaches the file system unchanged.
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   char buffer[64 * 1024];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  for (;;) {
+    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    if (got == 0) {
+      XML_Parse(parser.get(), buffer, 0, XML_TRUE);
+      break;
+    }
     bytes.append(buffer, got);
-  const bool complete = !std::ferror(file);
+    if (XML_Parse(parser.get(), buffer, static_cast<int>(got), XML_FALSE) !=
+        XML_STATUS_OK)
+      break;
+  }
+  const bool read = !std::ferror(file);
   std::fclose(file);
-  return complete;
+  too_deep_line = scan.too_deep ? XML_GetCurrentLineNumber(parser.get()) : 0;
+  return read;
 }
 
 }  // namespace
 
 bool load_net_document(const std::string& path, wxXmlDocument& document) {
-  // Read once, so that the nesting check and the load see the same bytes.
   std::string bytes;
-  if (!read_whole_file(path, bytes)) return false;
-  if (const unsigned long line = too_deep_at(bytes)) {
+  unsigned long too_deep_line = 0;
+  if (!read_measuring_nesting(path, bytes, too_deep_line)) return false;
+  if (too_deep_line != 0) {
     wxLogError(
         _("XML parsing error: '%s' at line %d"),
         wxString::Format("elements nested deeper than %d levels", kMaxNesting),
-        static_cast<int>(line));
+        static_cast<int>(too_deep_line));
     return false;
   }
   wxMemoryInputStream stream(bytes.data(), bytes.size());
