@@ -16,8 +16,10 @@ namespace {
 // The library builds the tree without recursion but frees it, also after a
 // parse error inside its own load, with one level of recursion per level of
 // nesting: a file of a few megabytes can nest deeply enough to overflow the
-// stack. No net document comes anywhere near this depth.
-constexpr int kMaxNesting = 1000;
+// stack. The written form indents each level further, so deep nesting also
+// makes the reduced net grow with the square of the depth. No net document
+// comes anywhere near this depth; libxml2 draws its line at the same place.
+constexpr int kMaxNesting = 256;
 
 struct NestingScan {
   XML_Parser parser;

@@ -237,7 +237,7 @@ TEST(NetDocumentTest, FirstChildNamedSkipsOtherChildren) {
 // The library frees a tree, also after a parse error in its own load, with
 // one level of recursion per level of nesting; a deep file overflowed the
 // stack instead of being refused.
-TEST(NetDocumentTest, RefusesNestingDeeperThanAThousandLevels) {
+TEST(NetDocumentTest, RefusesNestingDeeperThan256Levels) {
   const auto nested = [](int depth, bool closed) {
     std::string text;
     for (int i = 0; i < depth; ++i) text += "<a>";
@@ -255,13 +255,13 @@ TEST(NetDocumentTest, RefusesNestingDeeperThanAThousandLevels) {
     std::string bytes;
     bool loads;
   } rows[] = {
-      {"1000 levels", nested(1000, true), true},
-      {"1001 levels", nested(1001, true), false},
+      {"256 levels", nested(256, true), true},
+      {"257 levels", nested(257, true), false},
       {"a million levels", nested(1000000, true), false},
       {"a million levels, never closed", nested(1000000, false), false},
-      {"UTF-16", utf16(nested(1001, true)), false},
+      {"UTF-16", utf16(nested(257, true)), false},
       {"an encoding the parser does not know",
-       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + nested(1001, true),
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + nested(257, true),
        false},
   };
   for (const auto& row : rows) {
