@@ -1,4 +1,4 @@
-#include "foldwick/rules.h"
+#include "tests/foldwick/reference/rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,14 @@
 #include "tests/foldwick/arc_net.h"
 
 namespace {
+
+using reference::apply_rule_a;
+using reference::apply_rule_b;
+using reference::apply_rule_c;
+using reference::apply_rule_d;
+using reference::apply_rule_e;
+using reference::apply_rule_f;
+using reference::fold_into;
 
 using Rule = bool (*)(const NetMaps&, std::ostream*);
 

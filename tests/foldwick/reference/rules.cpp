@@ -1,7 +1,9 @@
-#include "foldwick/rules.h"
+#include "tests/foldwick/reference/rules.h"
 
 #include <initializer_list>
 #include <iostream>
+
+namespace reference {
 
 // The multisets hold a count per distinct name. Where a rule walks a multiset
 // "every copy once", erasing a name at the first copy and inserting one copy
@@ -238,3 +240,5 @@ bool apply_rule_f(const NetMaps& net, std::ostream* log) {
   write_line(log, "D:", {&loop.node, &loop.neighbour});
   return true;
 }
+
+}  // namespace reference

@@ -1,16 +1,20 @@
-// The six reduction rules and the fold that records what a rule merged.
+// The six reduction rules as plain scans of the maps, and the fold that
+// records what a rule merged: the reference that the reduction engine of
+// foldwick must agree with, instance for instance.
 //
 // Each rule scans its map from the first entry in name order, applies the
 // first instance it finds and returns true, or returns false when it finds
 // none. It changes only the maps of `net`, and writes its one reduction log
 // line to `*log` unless `log` is null. No rule keeps state between calls.
-#ifndef FOLDWICK_RULES_H_
-#define FOLDWICK_RULES_H_
+#ifndef TESTS_FOLDWICK_REFERENCE_RULES_H_
+#define TESTS_FOLDWICK_REFERENCE_RULES_H_
 
 #include <ostream>
 #include <string>
 
 #include "foldwick/in_memory_net.h"
+
+namespace reference {
 
 // Adds `absorbed` and every name of the aggregation set of `absorbed` to the
 // aggregation set of `survivor`. The set of `absorbed` stays as it is.
@@ -48,4 +52,6 @@ bool apply_rule_e(const NetMaps& net, std::ostream* log);
 // carries the tag of rule D: "D:t,p reduced".
 bool apply_rule_f(const NetMaps& net, std::ostream* log);
 
-#endif  // FOLDWICK_RULES_H_
+}  // namespace reference
+
+#endif  // TESTS_FOLDWICK_REFERENCE_RULES_H_
