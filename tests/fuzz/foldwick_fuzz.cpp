@@ -1,7 +1,10 @@
 // foldwick's work on arbitrary bytes: read the net, reduce it with every rule
 // and a log, write the reduced net. Besides the sanitizers it checks what the
-// tool promises of every net that it reads: the rules keep the net consistent
-// and its two sides mirrored, and the written document loads again.
+// tool promises of every net that it reads: the reduction engine applies the
+// same instances as the plain scanning rules, the rules keep the net
+// consistent and its two sides mirrored, and the written document loads
+// again.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -11,6 +14,7 @@
 #include "foldwick/reduce_net.h"
 #include "foldwick/write_reduced_net.h"
 #include "netdoc/net_document.h"
+#include "tests/foldwick/reference/reduce_net.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -40,6 +44,29 @@ bool mirrored(const NodeMap& from_map, const NodeMap& to_map) {
   return true;
 }
 
+bool same_nodes(const NodeMap& a, const NodeMap& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+    if (x->first != y->first || x->second.inputs != y->second.inputs ||
+        x->second.outputs != y->second.outputs)
+      return false;
+  }
+  return true;
+}
+
+// The aggregation sets that the writer reads: those of the nodes left.
+// Absorbed names keep sets of their own that nothing reads again.
+bool same_survivor_sets(const NodeMap& nodes, const AggregationMap& a,
+                        const AggregationMap& b) {
+  for (const auto& node : nodes) {
+    auto x = a.find(node.first), y = b.find(node.first);
+    if ((x == a.end()) != (y == b.end()) ||
+        (x != a.end() && x->second != y->second))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,18 +75,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NodeMap p_map, t_map;
   AggregationMap aggregation_map;
   const NetMaps net{p_map, t_map, aggregation_map};
-  std::ostringstream log;
-  const ReductionSettings settings{
-      {true, true, true, true, true, true}, 2000000, &log};
-  if (read_net(input, net) && reduce_net(net, settings)) {
-    if (!is_net_consistent(p_map, t_map)) fail("reduced net inconsistent");
-    if (!mirrored(p_map, t_map) || !mirrored(t_map, p_map))
-      fail("reduced net not mirrored");
-    if (write_reduced_net(input, output, net)) {
-      wxXmlDocument written;
-      if (!load_net_document(output, written))
-        fail("the reduced net written does not load again");
-    }
+  if (!read_net(input, net)) {
+    remove_fuzz_outputs();
+    return 0;
+  }
+
+  NodeMap scanned_p_map = p_map, scanned_t_map = t_map;
+  AggregationMap scanned_aggregation_map = aggregation_map;
+  std::ostringstream log, scanned_log;
+  constexpr std::array<bool, 6> kAllRules{true, true, true, true, true, true};
+  reduce_net(net, {kAllRules, 2000000, &log});
+  reference::reduce_net({scanned_p_map, scanned_t_map, scanned_aggregation_map},
+                        {kAllRules, 2000000, &scanned_log});
+  if (log.str() != scanned_log.str() || !same_nodes(p_map, scanned_p_map) ||
+      !same_nodes(t_map, scanned_t_map) ||
+      !same_survivor_sets(p_map, aggregation_map, scanned_aggregation_map) ||
+      !same_survivor_sets(t_map, aggregation_map, scanned_aggregation_map))
+    fail("the reduction engine and the scanning rules disagree");
+
+  if (!is_net_consistent(p_map, t_map)) fail("reduced net inconsistent");
+  if (!mirrored(p_map, t_map) || !mirrored(t_map, p_map))
+    fail("reduced net not mirrored");
+  if (write_reduced_net(input, output, net)) {
+    wxXmlDocument written;
+    if (!load_net_document(output, written))
+      fail("the reduced net written does not load again");
   }
   remove_fuzz_outputs();
   return 0;
