@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   wxLog::EnableLogging(false);
   std::cout.rdbuf(nullptr);
 
-  char directory[] = "/tmp/petri_fuzz.XXXXXX";
-  if (::mkdtemp(directory) == nullptr) std::abort();
+  const char* temporary = std::getenv("TMPDIR");
+  std::string directory =
+      temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+  directory += "/petri_fuzz.XXXXXX";
+  if (::mkdtemp(&directory[0]) == nullptr) std::abort();
   scratch_directory() = directory;
   std::atexit(remove_scratch_directory);
   return 0;
