@@ -6,11 +6,12 @@
 #include <string>
 
 #include "tests/foldwick/net_text.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
 std::string file_with(const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "read_net_test.xml";
+  const std::string path = scratch_path("read_net_test");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   return path;

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "netdoc/find_attribute.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
 // Writes `bytes` to a file of the test's own and returns its path.
 std::string file_with(const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "net_document_test.xml";
+  const std::string path = scratch_path("net_document_test");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   return path;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "netdoc/net_document.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST(WrittenFormTest, WorkedExampleLineForLine) {
 }
 
 TEST(SaveDocumentTest, WritesBytesOrFails) {
-  const std::string path = ::testing::TempDir() + "written_form_test.xml";
+  const std::string path = scratch_path("written_form_test");
   {
     std::ofstream old(path);
     old << "an older, longer content that must be gone";

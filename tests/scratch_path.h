@@ -1,0 +1,17 @@
+// Scratch files for unit tests.
+#ifndef TESTS_SCRATCH_PATH_H_
+#define TESTS_SCRATCH_PATH_H_
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+// Returns a path under the test temporary directory that no other test
+// process uses: CTest runs every test in a process of its own, in parallel.
+inline std::string scratch_path(const std::string& stem) {
+  return ::testing::TempDir() + stem + "_" + std::to_string(::getpid()) +
+         ".xml";
+}
+
+#endif  // TESTS_SCRATCH_PATH_H_
