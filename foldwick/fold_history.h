@@ -23,7 +23,9 @@ class FoldHistory {
   void fold(int32_t survivor, int32_t absorbed);
 
   // True when `name` has been the survivor of a fold.
-  bool has_folds(int32_t name) const { return fold_count_[name] != 0; }
+  bool has_folds(int32_t name) const {
+    return names_[name].end != names_[name].first_fold;
+  }
 
   // The set of `name` as it stands now, in increasing order: `name` itself
   // and every name folded into it.
@@ -34,22 +36,23 @@ class FoldHistory {
     int32_t absorbed;
     uint32_t sequence;  // the position of the fold in folds_
   };
+  // What members() keeps of a name, in one place because it reaches names
+  // in no order: the name's folds, and how far one call has followed them.
+  struct Name {
+    uint32_t first_fold = 0;  // its folds are by_survivor_[first_fold, end)
+    uint32_t end = 0;
+    uint32_t seen = 0;   // the call that reached it last
+    uint32_t done = 0;   // its folds before this one are followed
+    uint32_t limit = 0;  // its folds before this one are to be followed
+  };
   void index_folds();
 
-  std::vector<int32_t> fold_count_;                 // by survivor
+  std::vector<Name> names_;
   std::vector<std::pair<int32_t, int32_t>> folds_;  // (survivor, absorbed)
-
   // folds_ grouped by survivor, each group in the order of the folds; built
   // when a set is asked for after new folds.
-  std::vector<uint32_t> first_fold_;  // by name, one more at the end
   std::vector<Fold> by_survivor_;
   size_t indexed_ = 0;  // folds_.size() when by_survivor_ was built
-
-  // Scratch of members(): which names one call has reached, and how far the
-  // folds into each have been followed and are to be followed.
-  std::vector<uint32_t> seen_;
-  std::vector<uint32_t> done_;
-  std::vector<uint32_t> limit_;
   uint32_t epoch_ = 0;
 };
 

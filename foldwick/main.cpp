@@ -3,7 +3,7 @@
 #include "foldwick/options.h"
 #include "foldwick/process_state.h"
 #include "foldwick/read_net.h"
-#include "foldwick/reduce_net.h"
+#include "foldwick/reduction_engine.h"
 #include "foldwick/write_reduced_net.h"
 #include "toolstart/byte_text.h"
 #include "toolstart/same_file.h"
@@ -70,10 +70,13 @@ int main(int argc, char** argv) {
   open_reduction_log(start.input());
 
   const NetMaps net{p_map, t_map, aggregation_map};
-  const ReductionSettings reduction{rule_enabled, steps,
-                                    log_enabled ? &log_stream : nullptr};
-  if (read_net(native_path(start.input()), net) && reduce_net(net, reduction))
+  if (read_net(native_path(start.input()), net)) {
+    // The writer reads the reduced net from the engine; copying it back into
+    // the maps first, as reduce_net does, would only cost time and memory.
+    ReductionEngine reduced(net);
+    reduced.run(rule_enabled, steps, log_enabled ? &log_stream : nullptr);
     write_reduced_net(native_path(start.input()), native_path(output_file_name),
-                      net);
+                      reduced);
+  }
   return start.finish();
 }

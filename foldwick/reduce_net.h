@@ -22,7 +22,8 @@ struct ReductionSettings {
 // F and applies the first that finds an instance. After every step, also the
 // one that applied nothing, the net is tested; a failed test prints
 // "\nNet inconsistent on step N\n" (N counting from 0) and the run goes on.
-// Returns true.
+// The maps then hold the reduced net. Returns true. (foldwick's main runs
+// the ReductionEngine itself and lets the writer read the net from it.)
 bool reduce_net(const NetMaps& net, const ReductionSettings& settings);
 
 #endif  // FOLDWICK_REDUCE_NET_H_

@@ -1,12 +1,17 @@
 #include "foldwick/reduction_engine.h"
 
 #include <algorithm>
-#include <climits>
 #include <iostream>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
+
+// The key of a name in id_by_hash_.
+uint64_t hash_key(std::string_view name) {
+  const uint64_t hash = std::hash<std::string_view>()(name);
+  return hash == ~uint64_t{0} ? hash - 1 : hash;
+}
 
 uint64_t pair_key(int32_t input, int32_t output) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(input)) << 32) |
@@ -20,51 +25,38 @@ ReductionEngine::ReductionEngine(const NetMaps& net)
       series_{IdSet(0), IdSet(0)},
       loops_{IdSet(0), IdSet(0)},
       parallel_leaders_{IdSet(0), IdSet(0)} {
-  const NodeMap* maps[2] = {&net.p_map, &net.t_map};
-  std::unordered_map<std::string_view, int32_t> id_of;
-  intern_names(net, id_of);
+  // Every name of a net that read_net built is declared, so the aggregation
+  // map lists them all, already in name order: its positions are the ids,
+  // and comparing ids compares names.
+  names_.reserve(net.aggregation_map.size());
+  for (const auto& entry : net.aggregation_map) names_.push_back(&entry.first);
+  index_names();
+  std::set<std::string> undeclared;
+  if (!build_nodes(net, undeclared)) {
+    // Maps that do not keep the invariants: the names are merged into one
+    // order, the ones without an aggregation entry held by the engine.
+    for (const std::string& name : undeclared)
+      undeclared_names_.push_back(name);
+    std::vector<const std::string*> extra;
+    for (const std::string& name : undeclared_names_) extra.push_back(&name);
+    std::vector<const std::string*> merged(names_.size() + extra.size());
+    std::merge(names_.begin(), names_.end(), extra.begin(), extra.end(),
+               merged.begin(), [](const std::string* a, const std::string* b) {
+                 return *a < *b;
+               });
+    names_.swap(merged);
+    index_names();
+    build_nodes(net, undeclared);
+  }
+
   const int32_t name_count = static_cast<int32_t>(names_.size());
   history_ = FoldHistory(name_count);
   for (int kind : {kPlace, kTransition}) {
     series_[kind] = IdSet(name_count);
+    // Nearly every node of a sparse net has one input and one output.
+    parallel_groups_[kind] = FlatTable<ParallelGroup>(nodes_[kind].size());
     loops_[kind] = IdSet(name_count);
     parallel_leaders_[kind] = IdSet(name_count);
-  }
-
-  for (int kind : {kPlace, kTransition}) {
-    slot_of_name_[kind].assign(names_.size(), -1);
-    nodes_[kind].resize(maps[kind]->size());
-    int32_t slot = 0;
-    for (const auto& entry : *maps[kind]) {
-      const int32_t id = id_of.find(entry.first)->second;
-      nodes_[kind][slot].name = nodes_[kind][slot].home = id;
-      slot_of_name_[kind][id] = slot++;
-    }
-  }
-  for (int kind : {kPlace, kTransition}) {
-    const int side = other(kind);
-    // A neighbour that is no key of its map gets a slot that is not in the
-    // net, so that the consistency test sees the name missing.
-    auto slot_of = [&](const std::string& name) {
-      const int32_t id = id_of.find(name)->second;
-      if (slot_of_name_[side][id] >= 0) return slot_of_name_[side][id];
-      Node missing;
-      missing.name = -1;
-      missing.home = id;
-      nodes_[side].push_back(std::move(missing));
-      return static_cast<int32_t>(nodes_[side].size() - 1);
-    };
-    int32_t slot = 0;
-    for (const auto& entry : *maps[kind]) {
-      for (const auto& in : entry.second.inputs.counts())
-        link(nodes_[kind][slot].inputs, side, slot_of(in.first), in.second);
-      for (const auto& out : entry.second.outputs.counts())
-        link(nodes_[kind][slot].outputs, side, slot_of(out.first), out.second);
-      ++slot;
-    }
-  }
-
-  for (int kind : {kPlace, kTransition}) {
     dirty_[kind].reserve(nodes_[kind].size());
     for (int32_t slot = 0; slot < static_cast<int32_t>(nodes_[kind].size());
          ++slot) {
@@ -73,43 +65,81 @@ ReductionEngine::ReductionEngine(const NetMaps& net)
     }
   }
   settle();
+  list_nodes();
 }
 
-void ReductionEngine::intern_names(
-    const NetMaps& net, std::unordered_map<std::string_view, int32_t>& id_of) {
-  // Every name of a net that read_net built is declared, so the aggregation
-  // map lists them all, already in name order: its positions are the ids,
-  // and comparing ids compares names.
-  id_of.reserve(net.aggregation_map.size());
-  for (const auto& entry : net.aggregation_map) {
-    id_of.emplace(entry.first, static_cast<int32_t>(names_.size()));
-    names_.push_back(&entry.first);
+void ReductionEngine::index_names() {
+  id_by_hash_ = FlatTable<HashedName>(names_.size());
+  id_by_name_.clear();
+  for (size_t id = 0; id < names_.size(); ++id) {
+    const std::string& name = *names_[id];
+    HashedName& first = id_by_hash_[hash_key(name)];
+    if (first.id < 0)
+      first = {name.data(), name.size(), static_cast<int32_t>(id)};
+    else
+      id_by_name_.emplace(name, static_cast<int32_t>(id));
   }
-  std::set<std::string> undeclared;
-  auto note = [&](const std::string& name) {
-    if (id_of.find(name) == id_of.end()) undeclared.insert(name);
-  };
-  for (const NodeMap* map : {&net.p_map, &net.t_map}) {
-    for (const auto& entry : *map) {
-      note(entry.first);
-      for (const auto& in : entry.second.inputs.counts()) note(in.first);
-      for (const auto& out : entry.second.outputs.counts()) note(out.first);
+}
+
+bool ReductionEngine::build_nodes(const NetMaps& net,
+                                  std::set<std::string>& undeclared) {
+  const NodeMap* maps[2] = {&net.p_map, &net.t_map};
+  dangling_ = 0;
+  for (int kind : {kPlace, kTransition}) {
+    slot_of_name_[kind].assign(names_.size(), -1);
+    nodes_[kind].clear();
+    nodes_[kind].resize(maps[kind]->size());
+    references_[kind].assign(maps[kind]->size(), 0);
+    gone_[kind].assign(maps[kind]->size(), 0);
+    int32_t slot = 0;
+    for (const auto& entry : *maps[kind]) {
+      const int32_t id = id_of(entry.first);
+      if (id < 0) undeclared.insert(entry.first);
+      nodes_[kind][slot].name = nodes_[kind][slot].home = id;
+      if (id >= 0) slot_of_name_[kind][id] = slot;
+      ++slot;
     }
   }
-  if (undeclared.empty()) return;
-  // Maps that do not keep the invariants: the names are merged into one
-  // order, the ones without an aggregation entry held by the engine.
-  for (const std::string& name : undeclared) undeclared_names_.push_back(name);
-  std::vector<const std::string*> extra;
-  for (const std::string& name : undeclared_names_) extra.push_back(&name);
-  std::vector<const std::string*> merged(names_.size() + extra.size());
-  std::merge(
-      names_.begin(), names_.end(), extra.begin(), extra.end(), merged.begin(),
-      [](const std::string* a, const std::string* b) { return *a < *b; });
-  names_.swap(merged);
-  id_of.clear();
-  for (size_t id = 0; id < names_.size(); ++id)
-    id_of.emplace(*names_[id], static_cast<int32_t>(id));
+  for (int kind : {kPlace, kTransition}) {
+    const int side = other(kind);
+    // A neighbour that is no key of its map gets a slot that is not in the
+    // net, so that the consistency test sees the name missing.
+    auto add = [&](SlotCounts& set, const std::string& name, int64_t count) {
+      const int32_t id = id_of(name);
+      if (id < 0) {
+        undeclared.insert(name);
+        return;
+      }
+      int32_t slot = slot_of_name_[side][id];
+      if (slot < 0) {
+        Node missing;
+        missing.name = -1;
+        missing.home = id;
+        nodes_[side].push_back(std::move(missing));
+        references_[side].push_back(0);
+        gone_[side].push_back(1);
+        slot = static_cast<int32_t>(nodes_[side].size() - 1);
+      }
+      link(set, side, slot, count);
+    };
+    int32_t slot = 0;
+    for (const auto& entry : *maps[kind]) {
+      Node& node = nodes_[kind][slot++];
+      for (const auto& in : entry.second.inputs.counts())
+        add(node.inputs, in.first, in.second);
+      for (const auto& out : entry.second.outputs.counts())
+        add(node.outputs, out.first, out.second);
+    }
+  }
+  return undeclared.empty();
+}
+
+int32_t ReductionEngine::id_of(const std::string& name) {
+  const HashedName* first = id_by_hash_.find(hash_key(name));
+  if (first == nullptr) return -1;
+  if (std::string_view(first->bytes, first->size) == name) return first->id;
+  auto found = id_by_name_.find(name);
+  return found == id_by_name_.end() ? -1 : found->second;
 }
 
 void ReductionEngine::run(const std::array<bool, 6>& rule_enabled,
@@ -120,6 +150,38 @@ void ReductionEngine::run(const std::array<bool, 6>& rule_enabled,
     if (dangling_ != 0)
       std::cout << "\nNet inconsistent on step " << step << "\n";
   }
+  list_nodes();
+}
+
+void ReductionEngine::list_nodes() {
+  for (int kind : {kPlace, kTransition}) {
+    listed_[kind].clear();
+    for (int32_t slot : slot_of_name_[kind])
+      if (slot >= 0) listed_[kind].push_back(slot);
+  }
+}
+
+void ReductionEngine::aggregation(
+    Kind kind, size_t i, std::vector<const std::string*>& names) const {
+  names.clear();
+  const int32_t name = nodes_[kind][listed_[kind][i]].name;
+  if (!history_.has_folds(name)) return;
+  for (int32_t member : history_.members(name)) names.push_back(names_[member]);
+}
+
+void ReductionEngine::outputs(Kind kind, size_t i,
+                              std::vector<Arc>& arcs) const {
+  std::vector<std::pair<int32_t, int64_t>> named;
+  for (const auto& entry : nodes_[kind][listed_[kind][i]].outputs.entries()) {
+    const Node& neighbour = nodes_[other(kind)][entry.slot];
+    // Only maps that broke the invariants name a node not in the net.
+    named.emplace_back(neighbour.name >= 0 ? neighbour.name : neighbour.home,
+                       entry.count);
+  }
+  std::sort(named.begin(), named.end());
+  arcs.clear();
+  for (const auto& entry : named)
+    arcs.push_back({names_[entry.first], entry.second});
 }
 
 bool ReductionEngine::apply_first_enabled(
@@ -253,8 +315,8 @@ void ReductionEngine::apply_parallel(int kind, std::ostream* log) {
   const int side = other(kind);
   const int32_t survivor = parallel_leaders_[kind].first();
   const Node& kept = nodes_[kind][slot_of_name_[kind][survivor]];
-  auto member = parallel_groups_[kind].find({kept.parallel_key, survivor});
-  const int32_t absorbed = std::next(member)->second;
+  const int32_t absorbed = *std::next(
+      parallel_groups_[kind].find(kept.parallel_key)->members->begin());
   const int32_t slot = slot_of_name_[kind][absorbed];
   const int32_t in = kept.inputs.any_slot();
   const int32_t out = kept.outputs.any_slot();
@@ -304,9 +366,8 @@ void ReductionEngine::write_log_line(
 }
 
 void ReductionEngine::count_entry(int key_kind, int32_t slot, int delta) {
-  Node& key = nodes_[key_kind][slot];
-  key.references += delta;
-  if (key.name < 0) dangling_ += delta;
+  references_[key_kind][slot] += delta;
+  if (gone_[key_kind][slot]) dangling_ += delta;
 }
 
 void ReductionEngine::link(SlotCounts& set, int key_kind, int32_t slot,
@@ -337,7 +398,8 @@ void ReductionEngine::remove(int kind, int32_t slot) {
   if (slot_of_name_[kind][node.name] == slot)
     slot_of_name_[kind][node.name] = -1;
   node.name = -1;
-  dangling_ += node.references;
+  gone_[kind][slot] = 1;
+  dangling_ += references_[kind][slot];
   mark_dirty(kind, slot);
 }
 
@@ -440,22 +502,38 @@ void ReductionEngine::refresh_series(int kind, int32_t slot) {
   neighbour.watcher = slot;
 }
 
-int32_t ReductionEngine::leader_with_partner(int kind, uint64_t key) const {
-  const auto& groups = parallel_groups_[kind];
-  auto first = groups.lower_bound({key, INT32_MIN});
-  if (first == groups.end() || first->first != key) return -1;
-  auto second = std::next(first);
-  if (second == groups.end() || second->first != key) return -1;
-  return first->second;
+int32_t ReductionEngine::leader_with_partner(int kind, uint64_t key) {
+  const ParallelGroup* group = parallel_groups_[kind].find(key);
+  return group != nullptr && group->members ? *group->members->begin() : -1;
 }
 
 void ReductionEngine::change_group(int kind, uint64_t key, int32_t name,
                                    bool insert) {
   const int32_t before = leader_with_partner(kind, key);
-  if (insert)
-    parallel_groups_[kind].emplace(key, name);
-  else
-    parallel_groups_[kind].erase({key, name});
+  if (insert) {
+    ParallelGroup& group = parallel_groups_[kind][key];
+    if (!group.members && group.only < 0) {
+      group.only = name;
+    } else {
+      if (!group.members) {
+        group.members = std::make_unique<std::set<int32_t>>();
+        group.members->insert(group.only);
+        group.only = -1;
+      }
+      group.members->insert(name);
+    }
+  } else {
+    ParallelGroup& group = *parallel_groups_[kind].find(key);
+    if (group.members) {
+      group.members->erase(name);
+      if (group.members->size() == 1) {
+        group.only = *group.members->begin();
+        group.members.reset();
+      }
+    } else {
+      parallel_groups_[kind].erase(key);
+    }
+  }
   const int32_t after = leader_with_partner(kind, key);
   if (before == after) return;
   if (before >= 0) parallel_leaders_[kind].erase(before);
@@ -463,8 +541,8 @@ void ReductionEngine::change_group(int kind, uint64_t key, int32_t name,
 }
 
 void ReductionEngine::store(const NetMaps& net) {
-  store_side(kPlace, net.p_map);
-  store_side(kTransition, net.t_map);
+  // The sets first: dropping the entries of removed nodes frees many small
+  // blocks, and the allocator sorts them out at the next large request.
   for (int32_t name = 0; name < static_cast<int32_t>(names_.size()); ++name) {
     if (!history_.has_folds(name)) continue;
     if (slot_of_name_[kPlace][name] < 0 && slot_of_name_[kTransition][name] < 0)
@@ -474,6 +552,8 @@ void ReductionEngine::store(const NetMaps& net) {
     for (int32_t member : history_.members(name))
       set.emplace_hint(set.end(), *names_[member]);
   }
+  store_side(kPlace, net.p_map);
+  store_side(kTransition, net.t_map);
 }
 
 void ReductionEngine::store_side(int kind, NodeMap& map) {
@@ -504,23 +584,35 @@ void ReductionEngine::store_side(int kind, NodeMap& map) {
     return false;
   };
 
-  // Slot i was built from the i-th entry of the map.
-  int32_t home_slot = 0;
-  for (auto entry = map.begin(); entry != map.end(); ++home_slot) {
-    const int32_t slot = slot_of_name_[kind][nodes[home_slot].home];
-    if (slot < 0) {
-      entry = map.erase(entry);
-      continue;
-    }
-    const Node& node = nodes[slot];
+  auto update = [&](NodeArcs& arcs, const Node& node, int32_t home_slot,
+                    int32_t slot) {
     if (slot != home_slot || node.changed ||
         names_a_renamed_node(node.inputs) ||
         names_a_renamed_node(node.outputs)) {
-      entry->second.inputs = to_multiset(node.inputs);
-      entry->second.outputs = to_multiset(node.outputs);
+      arcs.inputs = to_multiset(node.inputs);
+      arcs.outputs = to_multiset(node.outputs);
     }
-    ++entry;
+  };
+
+  // Slot i was built from the i-th entry of the map. Erasing an entry costs
+  // more than dropping it with its whole map, so when most entries go, the
+  // ones that stay move to a new map.
+  size_t staying = 0;
+  for (int32_t slot : slot_of_name_[kind]) staying += slot >= 0;
+  const bool move_staying = staying < map.size() / 2;
+  NodeMap kept;
+  int32_t home_slot = 0;
+  for (auto entry = map.begin(); entry != map.end(); ++home_slot) {
+    auto current = entry++;
+    const int32_t slot = slot_of_name_[kind][nodes[home_slot].home];
+    if (slot < 0) {
+      if (!move_staying) map.erase(current);
+      continue;
+    }
+    update(current->second, nodes[slot], home_slot, slot);
+    if (move_staying) kept.insert(kept.end(), map.extract(current));
   }
+  if (move_staying) map.swap(kept);
 }
 
 std::vector<std::string> ReductionEngine::aggregation_set(

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -22,12 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "foldwick/flat_table.h"
 #include "foldwick/fold_history.h"
 #include "foldwick/id_set.h"
 #include "foldwick/in_memory_net.h"
+#include "foldwick/reduced_net.h"
 #include "foldwick/slot_counts.h"
 
-class ReductionEngine {
+class ReductionEngine : public ReducedNet {
  public:
   // Takes over the net held in `net`, which must outlive the engine; no
   // entry may be erased from its aggregation_map meanwhile. The engine gives
@@ -47,6 +50,16 @@ class ReductionEngine {
   void run(const std::array<bool, 6>& rule_enabled, int32_t steps,
            std::ostream* log);
 
+  // The reduced net as it stands, for the writer; the maps stay as they were
+  // read.
+  size_t size(Kind kind) const override { return listed_[kind].size(); }
+  const std::string& name(Kind kind, size_t i) const override {
+    return *names_[nodes_[kind][listed_[kind][i]].name];
+  }
+  void aggregation(Kind kind, size_t i,
+                   std::vector<const std::string*>& names) const override;
+  void outputs(Kind kind, size_t i, std::vector<Arc>& arcs) const override;
+
   // Writes the reduced net into `net`, the maps the engine was built from:
   // p_map and t_map as the rules left them, and the aggregation set of every
   // name that still names a node of the net. The sets of the other names
@@ -57,15 +70,14 @@ class ReductionEngine {
   std::vector<std::string> aggregation_set(const std::string& name);
 
  private:
-  enum Kind { kPlace = 0, kTransition = 1 };
+  enum NodeKind { kPlace = 0, kTransition = 1 };
   static int other(int kind) { return 1 - kind; }
 
   struct Node {
     SlotCounts inputs;  // slots of nodes of the other kind
     SlotCounts outputs;
-    int32_t name;            // name id; -1 once the node has left the net
-    int32_t home;            // the name id it was built with
-    int32_t references = 0;  // entries naming it, in the multisets of nodes
+    int32_t name;  // name id; -1 once the node has left the net
+    int32_t home;  // the name id it was built with
     // Where the match sets hold the node: the name id it was entered under,
     // and for rules A and B the neighbour whose size decides its match.
     int32_t registered = -1;
@@ -80,8 +92,12 @@ class ReductionEngine {
     bool changed = false;   // changed since it was built
   };
 
-  void intern_names(const NetMaps& net,
-                    std::unordered_map<std::string_view, int32_t>& id_of);
+  void index_names();
+  // The id of `name`; -1 when names_ does not hold it.
+  int32_t id_of(const std::string& name);
+  // Builds the nodes of `net`. Returns false, after adding them to
+  // `undeclared`, when names_ lacks names of `net`.
+  bool build_nodes(const NetMaps& net, std::set<std::string>& undeclared);
   bool output_place_present();
   bool apply_first_enabled(const std::array<bool, 6>& rule_enabled,
                            std::ostream* log);
@@ -92,7 +108,7 @@ class ReductionEngine {
   void write_log_line(std::ostream* log, const char* tag,
                       std::initializer_list<int32_t> names) const;
 
-  // Multiset changes that keep `references` and `dangling_` up to date.
+  // Multiset changes that keep `references_` and `dangling_` up to date.
   void link(SlotCounts& set, int key_kind, int32_t slot, int64_t count);
   int64_t unlink(SlotCounts& set, int key_kind, int32_t slot);
   void rename(SlotCounts& set, int key_kind, int32_t from, int32_t to);
@@ -109,27 +125,51 @@ class ReductionEngine {
   void refresh_series(int kind, int32_t slot);
   void unregister_series(int kind, int32_t slot);
   void change_group(int kind, uint64_t key, int32_t name, bool insert);
-  int32_t leader_with_partner(int kind, uint64_t key) const;
+  int32_t leader_with_partner(int kind, uint64_t key);
 
   void store_side(int kind, NodeMap& map);
+  // Lists the slots of the nodes in the net, in name order, in listed_.
+  void list_nodes();
 
   std::vector<const std::string*> names_;  // by name id, in name order
   // Names that the aggregation map of the net does not hold.
   std::deque<std::string> undeclared_names_;
   std::array<std::vector<Node>, 2> nodes_;            // by slot
   std::array<std::vector<int32_t>, 2> slot_of_name_;  // -1: no node
+  // By slot, apart from the nodes, so that the many updates while building
+  // stay in a small array: the entries naming the node, in the multisets of
+  // nodes, and whether it has left the net.
+  std::array<std::vector<int32_t>, 2> references_;
+  std::array<std::vector<uint8_t>, 2> gone_;
   std::array<std::vector<int32_t>, 2> dirty_;
   // Entries of node multisets that name a node no longer in the net.
   int64_t dangling_ = 0;
-  FoldHistory history_;
+  // Asking for a set leaves the history as it was.
+  mutable FoldHistory history_;
+  std::array<std::vector<int32_t>, 2> listed_;
 
   // The match sets, by name id; index kPlace for the rule scanning p_map.
   std::array<IdSet, 2> series_;  // B, A
   std::array<IdSet, 2> loops_;   // E, F
-  // Candidates of C and D as (neighbour pair, name), and the names that lead
-  // a group of two or more.
-  std::array<std::set<std::pair<uint64_t, int32_t>>, 2> parallel_groups_;
+  // The candidates of C and D that share one input and one output neighbour,
+  // by that pair; nearly every group has one member, kept without a set.
+  struct ParallelGroup {
+    int32_t only = -1;  // the name of the one member, if there is only one
+    std::unique_ptr<std::set<int32_t>> members;  // two or more
+  };
+  std::array<FlatTable<ParallelGroup>, 2> parallel_groups_;
+  // The smallest name of each group of two or more.
   std::array<IdSet, 2> parallel_leaders_;  // C, D
+
+  // Name ids by the hash of the name, with the bytes to compare; names whose
+  // hash an earlier name has already are held in the second table.
+  struct HashedName {
+    const char* bytes = nullptr;
+    size_t size = 0;
+    int32_t id = -1;
+  };
+  FlatTable<HashedName> id_by_hash_;
+  std::unordered_map<std::string_view, int32_t> id_by_name_;
 };
 
 #endif  // FOLDWICK_REDUCTION_ENGINE_H_

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iostream>
 #include <unordered_map>
+#include <vector>
 
 #include "netdoc/find_attribute.h"
 #include "netdoc/net_document.h"
@@ -47,7 +48,8 @@ struct ItemLists {
 // Finds the "info" element to copy under "aggregates" for `name`: the
 // transition item's when there is one, else the place item's. Returns null
 // after printing the section's message when an item found has no info.
-const wxXmlNode* aggregated_info(const std::string& name, const Section& section,
+const wxXmlNode* aggregated_info(const std::string& name,
+                                 const Section& section,
                                  const ItemLists& items) {
   const wxXmlNode* info = nullptr;
   if (const wxXmlNode* place = item_named(items.places, name)) {
@@ -71,28 +73,28 @@ const wxXmlNode* aggregated_info(const std::string& name, const Section& section
 }
 
 bool write_section(WrittenForm& form, const Section& section,
-                   const NodeMap& nodes, const AggregationMap& aggregation_map,
+                   const ReducedNet& net, ReducedNet::Kind kind,
                    const ItemLists& items) {
   form.start_element(section.list_name);
-  for (const auto& entry : nodes) {
-    const std::string& name = entry.first;
+  std::vector<const std::string*> aggregation;
+  for (size_t i = 0; i < net.size(kind); ++i) {
+    const std::string& name = net.name(kind, i);
     const wxXmlNode* item = item_named(section.own_items, name);
     if (item == nullptr) {
       std::cout << section.no_item;
       return false;
     }
-    auto aggregation = aggregation_map.find(name);
-    if (aggregation == aggregation_map.end() ||
-        aggregation->second.size() <= 1) {
+    net.aggregation(kind, i, aggregation);
+    if (aggregation.size() <= 1) {
       form.copy(*item);
       continue;
     }
     bool complete = true;
     form.copy_with(*item, [&] {
       form.start_element("aggregates");
-      for (const std::string& member : aggregation->second) {
-        if (section.print_aggregated_names) std::cout << member << "\n";
-        const wxXmlNode* info = aggregated_info(member, section, items);
+      for (const std::string* member : aggregation) {
+        if (section.print_aggregated_names) std::cout << *member << "\n";
+        const wxXmlNode* info = aggregated_info(*member, section, items);
         if (info == nullptr) {
           complete = false;
           break;
@@ -109,14 +111,17 @@ bool write_section(WrittenForm& form, const Section& section,
 
 // The format caps a multiplicity at the signed 32-bit range; larger sums are
 // written as several arcs so that every reader counts every unit.
-void write_edges(WrittenForm& form, const NodeMap& nodes) {
-  for (const auto& entry : nodes) {
-    for (const auto& target : entry.second.outputs.counts()) {
-      for (int64_t left = target.second; left > 0; left -= INT32_MAX) {
+void write_edges(WrittenForm& form, const ReducedNet& net,
+                 ReducedNet::Kind kind) {
+  std::vector<ReducedNet::Arc> arcs;
+  for (size_t i = 0; i < net.size(kind); ++i) {
+    net.outputs(kind, i, arcs);
+    for (const ReducedNet::Arc& arc : arcs) {
+      for (int64_t left = arc.units; left > 0; left -= INT32_MAX) {
         int64_t units = left < INT32_MAX ? left : INT32_MAX;
         form.start_element("edge");
-        form.attribute("from", entry.first);
-        form.attribute("to", target.first);
+        form.attribute("from", net.name(kind, i));
+        form.attribute("to", *arc.to);
         form.attribute("multiplicity", std::to_string(units));
         form.end_element();
       }
@@ -143,8 +148,13 @@ std::string generation_date(std::time_t moment) {
 
 bool write_reduced_net(const std::string& input_path,
                        const std::string& output_path, const NetMaps& net) {
-  std::cout << "\n p_map size :" << net.p_map.size() << "\n t_map size :"
-            << net.t_map.size();
+  return write_reduced_net(input_path, output_path, MapsReducedNet(net));
+}
+
+bool write_reduced_net(const std::string& input_path,
+                       const std::string& output_path, const ReducedNet& net) {
+  std::cout << "\n p_map size :" << net.size(ReducedNet::kPlaces)
+            << "\n t_map size :" << net.size(ReducedNet::kTransitions);
 
   wxXmlDocument input;
   if (!load_net_document(input_path, input)) {
@@ -167,7 +177,7 @@ bool write_reduced_net(const std::string& input_path,
   if (first_place == nullptr) return false;
   const wxXmlNode* first_transition =
       first_item_of_list(root, "transitionlist", message::kNoTransitionlist,
-                    message::kNoTransitions);
+                         message::kNoTransitions);
   if (first_transition == nullptr) return false;
 
   const ItemIndex places = index_items(*first_place);
@@ -179,21 +189,18 @@ bool write_reduced_net(const std::string& input_path,
                               "Inconsistent xml's 3\n",
                               "Inconsistent xml's 3\n",
                               false};
-  const Section transition_section{"transitionlist",
-                                   transitions,
-                                   "Inconsistent xml's 4\n",
-                                   "Inconsistent xml's 5\n",
-                                   "Inconsistent xml's 6\n",
-                                   true};
-  if (!write_section(form, place_section, net.p_map, net.aggregation_map,
-                     items) ||
-      !write_section(form, transition_section, net.t_map, net.aggregation_map,
+  const Section transition_section{
+      "transitionlist",         transitions,
+      "Inconsistent xml's 4\n", "Inconsistent xml's 5\n",
+      "Inconsistent xml's 6\n", true};
+  if (!write_section(form, place_section, net, ReducedNet::kPlaces, items) ||
+      !write_section(form, transition_section, net, ReducedNet::kTransitions,
                      items))
     return false;
 
   form.start_element("edgelist");
-  write_edges(form, net.p_map);
-  write_edges(form, net.t_map);
+  write_edges(form, net, ReducedNet::kPlaces);
+  write_edges(form, net, ReducedNet::kTransitions);
   form.end_element();
   form.end_element();
   form.finish();

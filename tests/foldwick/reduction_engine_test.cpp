@@ -403,6 +403,8 @@ class ReductionEngineTest : public ::testing::Test {
     outcome.output = output_of([&] {
       ReductionEngine engine(maps.net());
       engine.run(rules, steps, &log);
+      // As foldwick writes: from the engine, before the maps hold the result.
+      if (write) write_reduced_net(input_, directory_ + "/engine.xml", engine);
       engine.store(maps.net());
       for (const auto& entry : read.aggregation_map) {
         aggregation += "A " + entry.first + " {";
@@ -410,8 +412,6 @@ class ReductionEngineTest : public ::testing::Test {
           aggregation += name + ";";
         aggregation += "}\n";
       }
-      if (write)
-        write_reduced_net(input_, directory_ + "/engine.xml", maps.net());
     });
     outcome.log = log.str();
     outcome.maps = net_text(maps.p_map, maps.t_map, {}) + aggregation;
@@ -420,7 +420,7 @@ class ReductionEngineTest : public ::testing::Test {
   }
 
   // Reads `net` and compares both reductions under each pair of rules and
-  // limit; the writer runs too for all rules without a limit.
+  // limit; the writer runs too for all rules.
   void compare(
       const Net& net, const std::string& name,
       const std::vector<std::pair<std::array<bool, 6>, int32_t>>& runs) {
