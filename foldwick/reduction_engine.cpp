@@ -171,17 +171,24 @@ void ReductionEngine::aggregation(
 
 void ReductionEngine::outputs(Kind kind, size_t i,
                               std::vector<Arc>& arcs) const {
+  arcs.clear();
+  for (const auto& entry :
+       by_name(other(kind), nodes_[kind][listed_[kind][i]].outputs))
+    arcs.push_back({names_[entry.first], entry.second});
+}
+
+std::vector<std::pair<int32_t, int64_t>> ReductionEngine::by_name(
+    int key_kind, const SlotCounts& counts) const {
   std::vector<std::pair<int32_t, int64_t>> named;
-  for (const auto& entry : nodes_[kind][listed_[kind][i]].outputs.entries()) {
-    const Node& neighbour = nodes_[other(kind)][entry.slot];
+  named.reserve(counts.distinct());
+  for (const auto& entry : counts.entries()) {
+    const Node& neighbour = nodes_[key_kind][entry.slot];
     // Only maps that broke the invariants name a node not in the net.
     named.emplace_back(neighbour.name >= 0 ? neighbour.name : neighbour.home,
                        entry.count);
   }
   std::sort(named.begin(), named.end());
-  arcs.clear();
-  for (const auto& entry : named)
-    arcs.push_back({names_[entry.first], entry.second});
+  return named;
 }
 
 bool ReductionEngine::apply_first_enabled(
@@ -560,17 +567,8 @@ void ReductionEngine::store_side(int kind, NodeMap& map) {
   const int side = other(kind);
   auto& nodes = nodes_[kind];
   auto to_multiset = [&](const SlotCounts& counts) {
-    std::vector<std::pair<int32_t, int64_t>> named;
-    named.reserve(counts.distinct());
-    for (const auto& entry : counts.entries()) {
-      const Node& neighbour = nodes_[side][entry.slot];
-      // Only maps that broke the invariants name a node not in the net.
-      named.emplace_back(neighbour.name >= 0 ? neighbour.name : neighbour.home,
-                         entry.count);
-    }
-    std::sort(named.begin(), named.end());
     NameMultiset multiset;
-    for (const auto& entry : named)
+    for (const auto& entry : by_name(side, counts))
       multiset.insert(*names_[entry.first], entry.second);
     return multiset;
   };
@@ -616,7 +614,7 @@ void ReductionEngine::store_side(int kind, NodeMap& map) {
 }
 
 std::vector<std::string> ReductionEngine::aggregation_set(
-    const std::string& name) {
+    const std::string& name) const {
   auto found = std::lower_bound(
       names_.begin(), names_.end(), name,
       [](const std::string* a, const std::string& b) { return *a < b; });

@@ -8,6 +8,15 @@
 // whose multisets the step changed and at the neighbours whose match depends
 // on them. Rules A and B take no loop (a middle node whose one input and one
 // output are the same node); rules E and F remove those.
+//
+// Names become dense ids in name order once, and nodes refer to each other
+// by slot. When rule A or B merges two nodes, the one with fewer neighbours
+// is renamed in its neighbours' multisets, and the other slot carries the
+// survivor on under the survivor's name, so a node that keeps absorbing or
+// keeps being absorbed does not pay its degree at every step. The test after
+// every step keeps a count of multiset entries that name a node no longer in
+// the net, updated by each change. Aggregation sets are kept as the history
+// of the folds (FoldHistory).
 #ifndef FOLDWICK_REDUCTION_ENGINE_H_
 #define FOLDWICK_REDUCTION_ENGINE_H_
 
@@ -67,7 +76,7 @@ class ReductionEngine : public ReducedNet {
   void store(const NetMaps& net);
 
   // The aggregation set of a declared name as it stands, in name order.
-  std::vector<std::string> aggregation_set(const std::string& name);
+  std::vector<std::string> aggregation_set(const std::string& name) const;
 
  private:
   enum NodeKind { kPlace = 0, kTransition = 1 };
@@ -128,6 +137,10 @@ class ReductionEngine : public ReducedNet {
   int32_t leader_with_partner(int kind, uint64_t key);
 
   void store_side(int kind, NodeMap& map);
+  // The entries of `counts`, which name nodes of `key_kind`, as (name id,
+  // count) in name order.
+  std::vector<std::pair<int32_t, int64_t>> by_name(
+      int key_kind, const SlotCounts& counts) const;
   // Lists the slots of the nodes in the net, in name order, in listed_.
   void list_nodes();
 
