@@ -11,10 +11,7 @@
 namespace {
 
 std::string file_with(const std::string& bytes) {
-  const std::string path = scratch_path("read_net_test");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return path;
+  return scratch_file_with("read_net_test", bytes);
 }
 
 // A document with the three lists holding the given items.

@@ -11,12 +11,8 @@
 
 namespace {
 
-// Writes `bytes` to a file of the test's own and returns its path.
 std::string file_with(const std::string& bytes) {
-  const std::string path = scratch_path("net_document_test");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return path;
+  return scratch_file_with("net_document_test", bytes);
 }
 
 // One line of text for a node and everything under it.
