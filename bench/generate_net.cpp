@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "netdoc/written_form.h"
+#include "toolstart/output_file.h"
 
 namespace {
 
@@ -188,5 +189,5 @@ int main(int argc, char** argv) {
   form.end_element();
   form.end_element();
   form.finish();
-  return save_document(argv[3], document) ? 0 : 1;
+  return write_whole_file(argv[3], document) ? 0 : 1;
 }

@@ -56,6 +56,14 @@ std::string transition_line(const NodeItem& transition,
   return line + '"' + ending(transition);
 }
 
-std::string arc_line(const std::string& from, const std::string& to) {
-  return dot_id(from) + " -> " + dot_id(to) + "\n";
+std::string arc_lines(const std::string& from, const std::string& to,
+                      int32_t units) {
+  if (units <= 0) return std::string();
+  const std::string arrow = dot_id(from) + " -> " + dot_id(to);
+  if (units > kMostArrowsPerArc)
+    return arrow + " [label=\"" + std::to_string(units) + "\"]\n";
+  std::string lines;
+  lines.reserve(units * (arrow.size() + 1));
+  for (int32_t unit = 0; unit < units; ++unit) lines += arrow + '\n';
+  return lines;
 }

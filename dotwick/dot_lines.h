@@ -2,6 +2,7 @@
 #ifndef DOTWICK_DOT_LINES_H_
 #define DOTWICK_DOT_LINES_H_
 
+#include <cstdint>
 #include <string>
 
 #include "dotwick/dot_options.h"
@@ -20,7 +21,14 @@ std::string place_line(const NodeItem& place, const DotOptions& options);
 std::string transition_line(const NodeItem& transition,
                             const DotOptions& options);
 
-// One line "from -> to"; an arc of multiplicity n is n such lines.
-std::string arc_line(const std::string& from, const std::string& to);
+// An arc of at most this many units is drawn as one arrow per unit.
+constexpr int32_t kMostArrowsPerArc = 100;
+
+// The lines of an arc of `units` units: "from -> to\n" once per unit when
+// there are at most kMostArrowsPerArc, else one line "from -> to
+// [label=\"units\"]\n", so that no arc makes the file grow out of proportion
+// to the net. Empty for 0 or fewer units.
+std::string arc_lines(const std::string& from, const std::string& to,
+                      int32_t units);
 
 #endif  // DOTWICK_DOT_LINES_H_

@@ -1,11 +1,11 @@
 #include "dotwick/write_dot_graph.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "dotwick/dot_lines.h"
 #include "dotwick/node_item.h"
 #include "netdoc/net_walk.h"
+#include "toolstart/output_file.h"
 #include "toolstart/same_file.h"
 
 namespace {
@@ -23,36 +23,37 @@ class DotWriter : public NetDocumentVisitor {
       std::cout << "Dot file would overwrite the input file, not written\n";
       return;
     }
-    dot_.open(output_path_, std::ios::out | std::ios::trunc);
-    dot_ << kDotHeader;
+    dot_.open(output_path_);
+    dot_.stream() << kDotHeader;
   }
 
   bool place(const std::string& name, const wxXmlNode& item) override {
-    dot_ << place_line(read_node_item(name, item), options_);
+    dot_.stream() << place_line(read_node_item(name, item), options_);
     return true;
   }
 
   bool transition(const std::string& name, const wxXmlNode& item) override {
-    dot_ << transition_line(read_node_item(name, item), options_);
+    dot_.stream() << transition_line(read_node_item(name, item), options_);
     return true;
   }
 
   bool arc(const std::string& from, const std::string& to,
            int32_t multiplicity) override {
-    const std::string line = arc_line(from, to);
-    // A stream that is not open (or failed) takes nothing, so there is no
-    // point in handing it up to two billion lines.
-    for (int32_t i = 0; i < multiplicity && dot_; ++i) dot_ << line;
+    dot_.stream() << arc_lines(from, to, multiplicity);
     return true;
   }
 
-  void finish() { dot_ << kDotClosing; }
+  void write_closing() { dot_.stream() << kDotClosing; }
+
+  // A document that stops midway leaves the lines before the stop in the
+  // file, as every complete document leaves all of them.
+  void put_in_place() { dot_.commit(); }
 
  private:
   const std::string& input_path_;
   const std::string& output_path_;
   const DotOptions& options_;
-  std::ofstream dot_;
+  OutputFile dot_;
 };
 
 }  // namespace
@@ -61,7 +62,8 @@ bool write_dot_graph(const std::string& input_path,
                      const std::string& output_path,
                      const DotOptions& options) {
   DotWriter writer(input_path, output_path, options);
-  if (!walk_net_document(input_path, writer)) return false;
-  writer.finish();
-  return true;
+  const bool complete = walk_net_document(input_path, writer);
+  if (complete) writer.write_closing();
+  writer.put_in_place();
+  return complete;
 }

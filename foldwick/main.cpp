@@ -40,8 +40,8 @@ void read_rule_options(const ToolStart& start) {
   steps = start.found("steps", limit) ? static_cast<int32_t>(limit) : 2000000;
 }
 
-// Truncating the log must never destroy the net we are about to read, and
-// the log's lines, flushed at exit, must not land on top of the reduced net.
+// The log must never replace the net we are about to read, nor, put in place
+// at the end of the run, the reduced net.
 void open_reduction_log(const wxFileName& input) {
   if (!log_enabled) return;
   const std::string path = native_path(log_file_name);
@@ -55,8 +55,7 @@ void open_reduction_log(const wxFileName& input) {
     log_enabled = false;
     return;
   }
-  log_stream.open(path, std::ios::out | std::ios::trunc);
-  if (!log_stream) log_enabled = false;
+  if (!log_stream.open(path)) log_enabled = false;
 }
 
 }  // namespace
@@ -74,9 +73,12 @@ int main(int argc, char** argv) {
     // The writer reads the reduced net from the engine; copying it back into
     // the maps first, as reduce_net does, would only cost time and memory.
     ReductionEngine reduced(net);
-    reduced.run(rule_enabled, steps, log_enabled ? &log_stream : nullptr);
+    reduced.run(rule_enabled, steps,
+                log_enabled ? &log_stream.stream() : nullptr);
     write_reduced_net(native_path(start.input()), native_path(output_file_name),
                       reduced);
   }
+  // Also after a failed read: the log of this run is then empty.
+  log_stream.commit();
   return start.finish();
 }

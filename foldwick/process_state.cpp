@@ -2,7 +2,7 @@
 
 // Defined in the order in which they are to be constructed.
 wxFileName log_file_name;
-std::ofstream log_stream;
+OutputFile log_stream;
 wxFileName output_file_name;
 AggregationMap aggregation_map;
 NodeMap t_map;

@@ -7,12 +7,13 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 
 #include "foldwick/in_memory_net.h"
+#include "toolstart/output_file.h"
 
 extern wxFileName log_file_name;
-extern std::ofstream log_stream;
+// The reduction log; it replaces an earlier log only once it is complete.
+extern OutputFile log_stream;
 extern wxFileName output_file_name;
 extern AggregationMap aggregation_map;
 extern NodeMap t_map;

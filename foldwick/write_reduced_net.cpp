@@ -8,6 +8,7 @@
 #include "netdoc/find_attribute.h"
 #include "netdoc/net_document.h"
 #include "netdoc/written_form.h"
+#include "toolstart/output_file.h"
 
 namespace {
 
@@ -205,6 +206,6 @@ bool write_reduced_net(const std::string& input_path,
   form.end_element();
   form.finish();
 
-  save_document(output_path, document);
+  write_whole_file(output_path, document);
   return true;
 }

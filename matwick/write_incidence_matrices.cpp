@@ -1,6 +1,5 @@
 #include "matwick/write_incidence_matrices.h"
 
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 #include "matwick/matrix_file.h"
 #include "netdoc/net_document.h"
 #include "netdoc/net_walk.h"
+#include "toolstart/output_file.h"
 #include "toolstart/same_file.h"
 
 namespace {
@@ -69,16 +69,26 @@ class MatrixReader : public NetDocumentVisitor {
   std::optional<IncidenceMatrix> matrix_;
 };
 
-// Truncating the input would lose the net just read, so a matrix file that
+// Replacing the input would lose the net just read, so a matrix file that
 // names it is refused.
-bool open_matrix_file(std::ofstream& stream, const std::string& path,
+bool open_matrix_file(OutputFile& file, const std::string& path,
                       const std::string& input_path) {
   if (same_file(path, input_path)) {
     std::cout << kMatrixFileIsInput;
     return false;
   }
-  stream.open(path, std::ios::out | std::ios::trunc);
-  return stream.is_open();
+  return file.open(path);
+}
+
+// A file that cannot be written costs only itself: the other is still
+// written.
+void write_matrix(const std::string& path, const std::string& input_path,
+                  int32_t rows, int32_t columns,
+                  const std::vector<MatrixCell>& cells) {
+  OutputFile file;
+  if (!open_matrix_file(file, path, input_path)) return;
+  write_matrix_file(file.stream(), rows, columns, cells);
+  file.commit();
 }
 
 }  // namespace
@@ -89,14 +99,9 @@ bool write_incidence_matrices(const std::string& input_path,
   MatrixReader reader;
   if (!walk_net_document(input_path, reader)) return false;
   const IncidenceMatrix& matrix = reader.matrix();
-
-  std::ofstream matrix_file;
-  if (open_matrix_file(matrix_file, matrix_path, input_path))
-    write_matrix_file(matrix_file, matrix.places(), matrix.transitions(),
-                      matrix.by_place());
-  std::ofstream transposed_file;
-  if (open_matrix_file(transposed_file, transposed_path, input_path))
-    write_matrix_file(transposed_file, matrix.transitions(), matrix.places(),
-                      matrix.by_transition());
+  write_matrix(matrix_path, input_path, matrix.places(), matrix.transitions(),
+               matrix.by_place());
+  write_matrix(transposed_path, input_path, matrix.transitions(),
+               matrix.places(), matrix.by_transition());
   return true;
 }

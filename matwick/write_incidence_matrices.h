@@ -18,8 +18,10 @@ constexpr const char* kMatrixFileIsInput =
 //
 // A reading error prints its one message on standard output, opens no file
 // and returns false. Otherwise both files are written and true returned,
-// except that a file that cannot be opened is skipped without a message, and
-// one that names the input file is skipped with kMatrixFileIsInput.
+// except that a file that would be the input file is skipped with
+// kMatrixFileIsInput, and one that cannot be written is reported on standard
+// error and left as it was before (OutputFile). Either way the other file is
+// still written.
 bool write_incidence_matrices(const std::string& input_path,
                               const std::string& matrix_path,
                               const std::string& transposed_path);

@@ -51,11 +51,4 @@ class WrittenForm {
   std::vector<Open> open_;
 };
 
-// Writes `content` to the file at `path` (bytes), creating or replacing it.
-// Returns false, after the library has reported why on standard error, when
-// the file cannot be written; a regular file then keeps its former content,
-// or stays absent, and no other file is left behind. A symbolic link is
-// written through; a device or pipe is written in place.
-bool save_document(const std::string& path, const std::string& content);
-
 #endif  // NETDOC_WRITTEN_FORM_H_

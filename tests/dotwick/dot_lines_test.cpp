@@ -4,6 +4,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <cstdint>
 #include <string>
 
 #include "dotwick/node_item.h"
@@ -133,9 +134,29 @@ TEST(DotLinesTest, NodeLinesShowTheSelectedParts) {
     EXPECT_EQ(line_of(row), row.line) << row.label;
 }
 
-TEST(DotLinesTest, ArcLineQuotesEachEndOnItsOwn) {
-  EXPECT_EQ(arc_line("p1", "t 1"), "p1 -> \"t 1\"\n");
-  EXPECT_EQ(arc_line("-3", "edge"), "-3 -> \"edge\"\n");
+TEST(DotLinesTest, ArcLines) {
+  const struct {
+    const char* from;
+    const char* to;
+    int32_t units;
+    std::string lines;
+  } kRows[] = {
+      {"p1", "t 1", 1, "p1 -> \"t 1\"\n"},
+      {"-3", "edge", 2, "-3 -> \"edge\"\n-3 -> \"edge\"\n"},
+      {"p", "t", 0, ""},
+      {"p", "t", -5, ""},
+      {"p", "t", INT32_MIN, ""},
+      {"p", "t", 101, "p -> t [label=\"101\"]\n"},
+      {"a b", "t", INT32_MAX, "\"a b\" -> t [label=\"2147483647\"]\n"},
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(arc_lines(row.from, row.to, row.units), row.lines)
+        << row.from << " -> " << row.to << " x" << row.units;
+  }
+  // The last count drawn one arrow a unit.
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "p -> t\n";
+  EXPECT_EQ(arc_lines("p", "t", 100), hundred);
 }
 
 }  // namespace

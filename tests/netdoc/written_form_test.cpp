@@ -1,22 +1,12 @@
 #include "netdoc/written_form.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/mstream.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "netdoc/net_document.h"
-#include "tests/scratch_path.h"
 
 namespace {
 
@@ -272,109 +262,6 @@ TEST(WrittenFormTest, WorkedExampleLineForLine) {
   }
   EXPECT_FALSE(std::getline(lines, line)) << "extra line: " << line;
   EXPECT_EQ(out.back(), '\n');
-}
-
-TEST(SaveDocumentTest, WritesBytesOrFails) {
-  const std::string path = scratch_path("written_form_test");
-  {
-    std::ofstream old(path);
-    old << "an older, longer content that must be gone";
-  }
-  ASSERT_TRUE(save_document(path, "<a/>\n"));
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), "<a/>\n");
-  std::remove(path.c_str());
-
-  // A directory cannot be opened as a file.
-  EXPECT_FALSE(save_document(::testing::TempDir(), "<a/>\n"));
-}
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// The names in `directory`, sorted, "." and ".." left out.
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-class SaveDocumentFailureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/save_document_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    directory_ = name;
-  }
-  void TearDown() override {
-    for (const std::string& name : names_in(directory_))
-      std::remove((directory_ + "/" + name).c_str());
-    ::rmdir(directory_.c_str());
-  }
-  std::string directory_;
-};
-
-// A save that failed midway used to leave the output truncated to what had
-// been written: the former reduced net was lost and half a new one stood in
-// its place.
-TEST_F(SaveDocumentFailureTest, FailedWriteKeepsTheFormerFile) {
-  const std::string path = directory_ + "/net_reduced.xml";
-  ASSERT_TRUE(save_document(path, "former content\n"));
-
-  // Writes beyond the limit fail with EFBIG, as on a full disk.
-  rlimit old_limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = save_document(path, std::string(100000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(content_of(path), "former content\n");
-  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net_reduced.xml"});
-}
-
-TEST_F(SaveDocumentFailureTest, ReplacesTheFileALinkNamesAndKeepsItsMode) {
-  const std::string target = directory_ + "/target.xml";
-  const std::string link = directory_ + "/link.xml";
-  ASSERT_TRUE(save_document(target, "old\n"));
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  ASSERT_EQ(::symlink("target.xml", link.c_str()), 0);
-
-  ASSERT_TRUE(save_document(link, "new\n"));
-  struct stat info;
-  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(content_of(target), "new\n");
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(names_in(directory_),
-            (std::vector<std::string>{"link.xml", "target.xml"}));
-}
-
-TEST(SaveDocumentTest, WritesADeviceInPlace) {
-  EXPECT_TRUE(save_document("/dev/null", "<a/>\n"));
-  struct stat info;
-  ASSERT_EQ(::stat("/dev/null", &info), 0);
-  EXPECT_TRUE(S_ISCHR(info.st_mode));
-  EXPECT_FALSE(save_document("/dev/full", "<a/>\n"));
-  EXPECT_FALSE(save_document("", "<a/>\n"));
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "toolstart/output_file.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string content_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The names in `directory`, sorted, "." and ".." left out.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every test gets a folder of its own, so that a file left behind shows.
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::TempDir() + "output_file_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(&name[0]), nullptr);
+    directory_ = name;
+  }
+  void TearDown() override {
+    for (const std::string& name : names_in(directory_))
+      std::remove((directory_ + "/" + name).c_str());
+    ::rmdir(directory_.c_str());
+  }
+  std::string path(const char* name) const { return directory_ + "/" + name; }
+
+  std::string directory_;
+};
+
+// Writes beyond RLIMIT_FSIZE fail with EFBIG, as writes to a full disk fail
+// with ENOSPC.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+    rlimit small = old_limit_;
+    small.rlim_cur = bytes;
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_limit_;
+  void (*old_handler_)(int);
+};
+
+TEST_F(OutputFileTest, ReplacesAnOlderLongerFile) {
+  const std::string file = path("net_reduced.xml");
+  std::ofstream(file) << "an older, longer content that must be gone";
+  ASSERT_TRUE(write_whole_file(file, "<a/>\n"));
+  EXPECT_EQ(content_of(file), "<a/>\n");
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net_reduced.xml"});
+}
+
+// A write that failed midway used to leave the output truncated to what had
+// been written: the former file was lost and half a new one stood in its
+// place.
+TEST_F(OutputFileTest, FailedWriteKeepsTheFormerFile) {
+  const std::string file = path("net.txt");
+  ASSERT_TRUE(write_whole_file(file, "former content\n"));
+  bool written;
+  {
+    FileSizeLimit limit(4096);
+    written = write_whole_file(file, std::string(100000, 'x'));
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(content_of(file), "former content\n");
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net.txt"});
+}
+
+// The matrix and dot files are streamed piece by piece: a failure in the
+// middle of the stream must cost nothing either.
+TEST_F(OutputFileTest, FailedStreamKeepsTheFormerFile) {
+  const std::string file = path("net.dot");
+  ASSERT_TRUE(write_whole_file(file, "former content\n"));
+  bool committed;
+  {
+    FileSizeLimit limit(4096);
+    OutputFile out;
+    ASSERT_TRUE(out.open(file));
+    for (int i = 0; i < 100000; ++i) out.stream() << "p" << i << " -> t\n";
+    EXPECT_FALSE(out.stream().good());
+    committed = out.commit();
+  }
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(content_of(file), "former content\n");
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net.dot"});
+}
+
+TEST_F(OutputFileTest, NothingReachesTheTargetBeforeTheCommit) {
+  const std::string file = path("net.log");
+  ASSERT_TRUE(write_whole_file(file, "former log\n"));
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(file));
+    out.stream() << "A:p,t,q reduced\n";
+    out.stream().flush();
+    EXPECT_EQ(content_of(file), "former log\n");
+  }
+  // Never committed: the new file is gone and the former one stays.
+  EXPECT_EQ(content_of(file), "former log\n");
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net.log"});
+}
+
+TEST_F(OutputFileTest, LargePiecesArriveWhole) {
+  const std::string file = path("m.txt");
+  std::string big(3 * 65536 + 17, '0');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = ' ';
+  OutputFile out;
+  ASSERT_TRUE(out.open(file));
+  out.stream() << "5 6\n";
+  out.stream().write(big.data(), big.size());
+  out.stream() << '\n';
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(content_of(file), "5 6\n" + big + "\n");
+}
+
+TEST_F(OutputFileTest, ReplacesTheFileALinkNamesAndKeepsItsMode) {
+  const std::string target = path("target.xml");
+  const std::string link = path("link.xml");
+  ASSERT_TRUE(write_whole_file(target, "old\n"));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("target.xml", link.c_str()), 0);
+
+  ASSERT_TRUE(write_whole_file(link, "new\n"));
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(content_of(target), "new\n");
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(names_in(directory_),
+            (std::vector<std::string>{"link.xml", "target.xml"}));
+}
+
+TEST_F(OutputFileTest, DanglingLinkIsReplacedByTheFile) {
+  const std::string link = path("out.dot");
+  ASSERT_EQ(::symlink("nowhere/at/all", link.c_str()), 0);
+  ASSERT_TRUE(write_whole_file(link, "digraph PN\n{\n}\n"));
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(content_of(link), "digraph PN\n{\n}\n");
+}
+
+// A target whose name leaves no room for the new file's suffix still gets
+// its new file beside it.
+TEST_F(OutputFileTest, LongestNameStillReplaced) {
+  const std::string name(255, 'n');
+  const std::string file = directory_ + "/" + name;
+  ASSERT_TRUE(write_whole_file(file, "old\n"));
+  ASSERT_TRUE(write_whole_file(file, "new\n"));
+  EXPECT_EQ(content_of(file), "new\n");
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{name});
+}
+
+TEST_F(OutputFileTest, UnopenableTargetsFailAndCreateNothing) {
+  const struct {
+    const char* row;
+    std::string path;
+  } kRows[] = {
+      {"missing folder", path("missing/net.txt")},
+      {"a directory", directory_},
+      {"empty name", ""},
+  };
+  for (const auto& row : kRows) {
+    OutputFile out;
+    EXPECT_FALSE(out.open(row.path)) << row.row;
+    EXPECT_FALSE(out.is_open()) << row.row;
+    out.stream() << "taken and dropped";
+    EXPECT_FALSE(out.commit()) << row.row;
+  }
+  EXPECT_TRUE(names_in(directory_).empty());
+}
+
+TEST(OutputFileDeviceTest, WritesADeviceInPlace) {
+  EXPECT_TRUE(write_whole_file("/dev/null", "<a/>\n"));
+  struct stat info;
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_FALSE(write_whole_file("/dev/full", "<a/>\n"));
+}
+
+}  // namespace
