@@ -10,7 +10,8 @@ Usage: check_with_graphviz.py DOTWICK E2E_CASES_DIR FIXTURES_DIR
    and once with all four. `dot -Tsvg` must accept each result, and the graph
    that `gvpr` reads from it must hold exactly the fixture's nodes, named as
    in the fixture, one edge per arc unit between the right ends, and the
-   labels that the fixture's info elements call for.
+   labels that the fixture's info elements call for. An arrow labelled with a
+   number stands for that many units.
 
 Exits 77, which CTest counts as skipped, when Graphviz is not installed.
 """
@@ -20,13 +21,14 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+from collections import Counter
 
 ALL_SWITCHES = ["--aggregation", "--place_aggregation", "--event", "--file"]
 
 # One field a line: dotwick writes no raw line break into a name or label.
 GVPR_PROGRAM = r'''
 N { print("N"); print($.name); print(aget($, "label")); }
-E { print("E"); print($.tail.name); print($.head.name); }
+E { print("E"); print($.tail.name); print($.head.name); print(aget($, "label")); }
 '''
 
 
@@ -115,10 +117,11 @@ def read_fixture(path):
     root = ET.parse(path).getroot()
     places = [Item(e) for e in root.find("placelist")]
     transitions = [Item(e) for e in root.find("transitionlist")]
-    arcs = []
+    arcs = Counter()
     for edge in root.find("edgelist"):
-        arcs += [(edge.get("from"), edge.get("to"))] * int(
-            edge.get("multiplicity", "1"))
+        units = int(edge.get("multiplicity", "1"))
+        if units > 0:
+            arcs[(edge.get("from"), edge.get("to"))] += units
     return places, transitions, arcs
 
 
@@ -127,14 +130,15 @@ def read_graph(dot_path):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             check=True)
     fields = result.stdout.decode("utf-8").split("\n")
-    labels, edges, i = {}, [], 0
-    while i + 2 < len(fields):
-        kind, first, second = fields[i:i + 3]
+    labels, edges, i = {}, Counter(), 0
+    while i + 3 < len(fields):
+        kind, first, second, label = fields[i:i + 4]
         if kind == "N":
             labels[rendered(first)] = second
-        else:
-            edges.append((rendered(first), rendered(second)))
-        i += 3
+            i += 3
+            continue
+        edges[(rendered(first), rendered(second))] += int(label or "1")
+        i += 4
     return labels, edges
 
 
@@ -161,9 +165,9 @@ def check_fixture(program, fixture, switches):
             faults.append("nodes differ: missing %r, unexpected %r" %
                           (sorted(wanted - set(labels)),
                            sorted(set(labels) - wanted)))
-        if sorted(edges) != sorted(arcs):
-            faults.append("edges differ: got %r, expected %r" %
-                          (sorted(edges), sorted(arcs)))
+        if edges != arcs:
+            faults.append("arc units differ: got %r, expected %r" %
+                          (sorted(edges.items()), sorted(arcs.items())))
         expected_labels = {}
         for t in transitions:
             expected_labels[t.name] = (t.transition_label() if switches
