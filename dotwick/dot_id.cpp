@@ -4,8 +4,12 @@
 
 namespace {
 
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+// Dot's letters are bytes, not characters: every byte of 128 and more is one,
+// whatever the graph's charset and whether or not the bytes are valid UTF-8.
+// Quoting such a name would hand dot the same bytes, so it is left bare.
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -26,12 +30,10 @@ bool is_keyword(const std::string& name) {
   return false;
 }
 
-// Bytes of 128 and more are letters to dot as well, but whether they are
-// read as UTF-8 depends on the graph's charset; quoting them is always safe.
 bool is_bare_identifier(const std::string& name) {
   if (name.empty() || is_digit(name[0])) return false;
   for (char c : name) {
-    if (!is_ascii_letter(c) && !is_digit(c) && c != '_') return false;
+    if (!is_letter(c) && !is_digit(c) && c != '_') return false;
   }
   return !is_keyword(name);
 }

@@ -8,14 +8,21 @@ Usage: check_with_graphviz.py DOTWICK E2E_CASES_DIR FIXTURES_DIR
    nothing on standard error.
 2. dotwick runs on every *.xml in FIXTURES_DIR, once without a label switch
    and once with all four. `dot -Tsvg` must accept each result, and the graph
-   that `gvpr` reads from it must hold exactly the fixture's nodes, named as
-   in the fixture, one edge per arc unit between the right ends, and the
-   labels that the fixture's info elements call for. An arrow labelled with a
-   number stands for that many units.
+   that `gvpr` reads from it must hold exactly the fixture's nodes, one edge
+   per arc unit between the right ends (an arrow labelled with a number
+   stands for that many units), and the labels that the fixture's info
+   elements call for. Graphviz keeps the escapes \\, \n and \r in the
+   name of a node and undoes them only where it shows a label, so node names
+   are compared with the fixture's once they are undone in the same way.
+3. In both kinds of file, every ID that begins a node line or stands at an
+   end of an arc line must be the one that Graphviz writes for that node
+   itself (gvpr's canon): bare where Graphviz leaves the name bare, quoted
+   in the same way otherwise.
 
 Exits 77, which CTest counts as skipped, when Graphviz is not installed.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,6 +38,13 @@ N { print("N"); print($.name); print(aget($, "label")); }
 E { print("E"); print($.tail.name); print($.head.name); print(aget($, "label")); }
 '''
 
+# A node's name as Graphviz holds it, and the ID it writes for that name.
+CANON_PROGRAM = 'N { print($.name); print(canon($.name)); }'
+
+# An ID at the start of a line as dotwick writes it: quoted, or up to the
+# attribute list or the blank before an arrow.
+WRITTEN_ID = re.compile(rb'"(?:[^"\\]|\\.)*"|[^"\[ ]+')
+
 
 def graphviz_complaint(command, path):
     """Runs `command` on `path`; returns what went wrong, or None."""
@@ -40,6 +54,39 @@ def graphviz_complaint(command, path):
         return "%s: exit %d, %r" % (" ".join(command), result.returncode,
                                     result.stderr.decode("utf-8", "replace"))
     return None
+
+
+def written_ids(dot_text):
+    """The IDs of the node and arc lines of a complete dot file."""
+    for line in dot_text.split(b"\n")[2:-2]:
+        first = WRITTEN_ID.match(line)
+        yield first.group()
+        if line[first.end():].startswith(b" -> "):
+            yield WRITTEN_ID.match(line, first.end() + 4).group()
+
+
+def name_in_graphviz(written):
+    """The name Graphviz reads from an ID: inside quotes only \\" is undone."""
+    if not written.startswith(b'"'):
+        return written
+    return re.sub(rb'\\(.)', lambda m: m.group(1) if m.group(1) == b'"'
+                  else m.group(0), written[1:-1])
+
+
+def id_faults(dot_path):
+    result = subprocess.run(["gvpr", CANON_PROGRAM, dot_path],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            check=True)
+    fields = result.stdout.split(b"\n")
+    canon = dict(zip(fields[0::2], fields[1::2]))
+    with open(dot_path, "rb") as f:
+        ids = sorted(set(written_ids(f.read())))
+    faults = []
+    for written in ids:
+        wanted = canon.get(name_in_graphviz(written))
+        if wanted != written:
+            faults.append("ID %r, Graphviz writes %r" % (written, wanted))
+    return faults
 
 
 def check_e2e_files(cases_dir):
@@ -57,6 +104,9 @@ def check_e2e_files(cases_dir):
                 complaint = graphviz_complaint(["dot", "-Tcanon"], path)
                 if complaint:
                     faults.append("%s/%s: %s" % (case, name, complaint))
+                    continue
+                faults += ["%s/%s: %s" % (case, name, fault)
+                           for fault in id_faults(path)]
     if checked == 0:
         faults.append("no complete dot file among the end-to-end cases")
     return faults
@@ -158,7 +208,7 @@ def check_fixture(program, fixture, switches):
 
         places, transitions, arcs = read_fixture(fixture)
         labels, edges = read_graph(dot_path)
-        faults = []
+        faults = id_faults(dot_path)
         wanted = {i.name for i in places + transitions}
         wanted |= {end for arc in arcs for end in arc}
         if set(labels) != wanted:

@@ -21,6 +21,14 @@ TEST(DotIdTest, WritesBareOnlyWhatDotReadsBack) {
       {"negative decimal", "-3.5", "-3.5"},
       {"fraction without integer part", ".5", ".5"},
       {"integer with trailing point", "1.", "1."},
+      // Every byte of 128 and more is a letter to dot, valid UTF-8 or not.
+      {"UTF-8 letter inside", "Z\xC3\xBCrich", "Z\xC3\xBCrich"},
+      {"UTF-8 letter first", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"CJK", "\xE6\x9D\xB1\xE4\xBA\xAC", "\xE6\x9D\xB1\xE4\xBA\xAC"},
+      {"control character U+0085 in UTF-8", "a\xC2\x85z", "a\xC2\x85z"},
+      {"Latin-1 byte, no UTF-8", "caf\xE9", "caf\xE9"},
+      {"lowest such byte", "\x80", "\x80"},
+      {"highest such byte", "\xFF", "\xFF"},
       // Quoted: everything else.
       {"empty name", "", "\"\""},
       {"blank", "a b", "\"a b\""},
@@ -47,7 +55,9 @@ TEST(DotIdTest, WritesBareOnlyWhatDotReadsBack) {
       {"backslash n stays apart from a line feed", "l\\nm", "\"l\\\\nm\""},
       {"carriage return and line feed", "c\r\nd", "\"c\\r\\nd\""},
       {"tab kept", "a\tb", "\"a\tb\""},
-      {"non-ASCII letter", "Z\xC3\xBCrich", "\"Z\xC3\xBCrich\""},
+      {"DEL is no letter", "a\x7F", "\"a\x7F\""},
+      {"digit before a non-ASCII letter", "9\xC3\xA9", "\"9\xC3\xA9\""},
+      {"non-ASCII letters and a blank", "\xC3\xA9 t", "\"\xC3\xA9 t\""},
   };
   for (const IdRow& row : rows)
     EXPECT_EQ(dot_id(row.name), row.id) << row.label;

@@ -16,8 +16,10 @@ A case folder holds:
 
 After the run the working directory must hold exactly the files of in/ and
 those the setup made, unchanged, overlaid with those of expected/files/. A
-symbolic link is compared by the path it holds, never followed. A generation date in a
-written file is compared as "<generatedate>DATE</generatedate>".
+symbolic link is compared by the path it holds, never followed. A generation
+date in any file, before the run as after it, is compared as
+"<generatedate>DATE</generatedate>", so an input that holds one counts as
+written only when the run changes it.
 
 Usage: run_cases.py PROGRAM CASES_DIR [CASE ...] [--update]
 """
@@ -35,6 +37,12 @@ CLOCK = re.compile(rb"^\d\d:\d\d:\d\d: ", re.MULTILINE)
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def undated(files):
+    """`files` with every generation date masked."""
+    return {name: DATE.sub(b"<generatedate>DATE</generatedate>", data)
+            for name, data in files.items()}
 
 
 def tree(root):
@@ -69,13 +77,12 @@ def run_case(program, case, update):
         setup = os.path.join(case, "setup")
         if os.path.exists(setup):
             subprocess.run(["sh", os.path.abspath(setup)], cwd=work, check=True)
-        before = tree(work)
+        before = undated(tree(work))
         result = subprocess.run([program.encode()] + arguments(case), cwd=work,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=dict(os.environ, LC_ALL="C"))
         subprocess.run(["chmod", "-R", "u+rwx", work])
-        after = {name: DATE.sub(b"<generatedate>DATE</generatedate>", data)
-                 for name, data in tree(work).items()}
+        after = undated(tree(work))
         stderr = CLOCK.sub(b"HH:MM:SS: ", result.stderr)
         expected = os.path.join(case, "expected")
         if update:

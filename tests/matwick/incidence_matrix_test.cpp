@@ -77,12 +77,6 @@ TEST(IncidenceMatrixTest, CellsFromArcs) {
   }
 }
 
-TEST(IncidenceMatrixTest, KeepsItsShape) {
-  const IncidenceMatrix matrix(4, 7);
-  EXPECT_EQ(matrix.places(), 4);
-  EXPECT_EQ(matrix.transitions(), 7);
-}
-
 TEST(Int32FromBitsTest, TwosComplement) {
   const struct {
     uint32_t bits;

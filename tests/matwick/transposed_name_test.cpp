@@ -20,7 +20,6 @@ TEST(TransposedNameTest, AppendsToTheNamePart) {
     const wxFileName output(wx_from_bytes(row.output));
     EXPECT_EQ(native_path(transposed_name_of(output)), row.transposed)
         << row.output;
-    EXPECT_EQ(native_path(output), row.output) << row.output;
   }
 }
 

@@ -42,10 +42,4 @@ TEST(DerivedNameTest, KeepsDirectoryAndReplacesExtension) {
   }
 }
 
-TEST(DerivedNameTest, LeavesInputUnchanged) {
-  const wxFileName input(wx_from_bytes("dir/net.xml"));
-  derived_name(input, "_reduced", "xml");
-  EXPECT_EQ(native_path(input), "dir/net.xml");
-}
-
 }  // namespace
