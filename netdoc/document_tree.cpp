@@ -1,5 +1,11 @@
 #include "netdoc/document_tree.h"
 
+// The parser's guard against entities that expand a document many times
+// over is declared only for a parser built with DTD support, which the
+// system's parser is.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
 #include <expat.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -301,6 +307,8 @@ bool load_document_tree(const std::string& path, wxXmlDocument& document) {
   std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate(nullptr), XML_ParserFree);
   if (!parser) return false;
+  XML_SetBillionLaughsAttackProtectionMaximumAmplification(
+      parser.get(), kMaxEntityAmplification);
   TreeBuilder builder(parser.get());
 
   size_t read_size = kFirstRead;

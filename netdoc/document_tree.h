@@ -20,6 +20,13 @@
 // (level 4) into it, so its output nests no deeper than the input it read.
 constexpr int kMaxNesting = 256;
 
+// Internal entities are expanded, in text and in attribute values. Once what
+// the parser has read and expanded passes 8 MiB, a document may grow through
+// its entities to at most this many times its own size. (The parser's default
+// of 100 times let a file of two megabytes fill more than a gigabyte as the
+// tree's wide strings.)
+constexpr float kMaxEntityAmplification = 10.0f;
+
 // Loads the file at `path` (bytes, as handed to the file system) into
 // `document` and returns true. The tree is the one that wxXmlDocument::Load
 // builds with the encoding "UTF-8" and the flags 0: element, text ("text"),
@@ -37,8 +44,9 @@ constexpr int kMaxNesting = 256;
 //   where the library read it as the character of the byte before it.
 //
 // Returns false and leaves `document` as it was when the file cannot be
-// opened or read (without a message), or when it is not well-formed XML or
-// nests deeper than kMaxNesting: then the reason has been logged with
+// opened or read (without a message), or when it is not well-formed XML,
+// nests deeper than kMaxNesting or its entities expand it more than
+// kMaxEntityAmplification times: then the reason has been logged with
 // wxLogError as "XML parsing error: '%s' at line %d". Reading stops at the
 // first such error, so an endless source of bytes that are not XML ends.
 bool load_document_tree(const std::string& path, wxXmlDocument& document);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "tests/netdoc/hostile_shapes.h"
 #include "tests/netdoc/load_comparison.h"
 #include "tests/scratch_path.h"
 
@@ -242,6 +244,114 @@ TEST(DocumentTreeTest, LongRunsOfWhiteSpaceStayWhole) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(element_n(load(row.bytes)), expected) << row.label;
+}
+
+struct Census {
+  int elements = 0;
+  int attributes = 0;
+  size_t value_bytes = 0;
+  int texts = 0;
+  size_t text_bytes = 0;
+  int comments = 0;
+  size_t comment_bytes = 0;
+  int deepest = 0;
+};
+
+void count(const wxXmlNode& node, int level, Census& census) {
+  switch (node.GetType()) {
+    case wxXML_ELEMENT_NODE:
+      ++census.elements;
+      census.deepest = std::max(census.deepest, level);
+      for (const wxXmlAttribute* a = node.GetAttributes(); a != nullptr;
+           a = a->GetNext()) {
+        ++census.attributes;
+        census.value_bytes += utf8_text(a->GetValue()).size();
+      }
+      break;
+    case wxXML_TEXT_NODE:
+      ++census.texts;
+      census.text_bytes += utf8_text(node.GetContent()).size();
+      break;
+    case wxXML_COMMENT_NODE:
+      ++census.comments;
+      census.comment_bytes += utf8_text(node.GetContent()).size();
+      break;
+    default:
+      break;
+  }
+  for (const wxXmlNode* child = node.GetChildren(); child != nullptr;
+       child = child->GetNext())
+    count(*child, level + 1, census);
+}
+
+// What loading a document comes to: how much of each kind of node the tree
+// holds and how deep it goes, or the message of its refusal.
+std::string outcome(const std::string& bytes) {
+  LogCapture log;
+  wxXmlDocument document;
+  if (!load_document_tree(file_with(bytes), document)) return log.text();
+  Census c;
+  count(*document.GetRoot(), 1, c);
+  std::string text = std::to_string(c.elements) + " elements to level " +
+                     std::to_string(c.deepest);
+  const auto add = [&](int number, const char* kind, size_t bytes) {
+    if (number > 0)
+      text += ", " + std::to_string(number) + " " + kind + " of " +
+              std::to_string(bytes) + " bytes";
+  };
+  add(c.attributes, "attributes", c.value_bytes);
+  add(c.texts, "texts", c.text_bytes);
+  add(c.comments, "comments", c.comment_bytes);
+  return text;
+}
+
+// Each shape large enough that the first read (64 KiB) cuts through its
+// long token or text, and small enough to keep the suite quick; the
+// benchmark (bench/load_shapes) times them at megabytes.
+TEST(DocumentTreeTest, HostileShapesLoadOrAreRefused) {
+  const char* const kNestedTooDeep =
+      "Error: XML parsing error: 'elements nested deeper than 256 levels' at "
+      "line 1\n";
+  const char* const kAmplified =
+      "Error: XML parsing error: 'limit on input amplification factor (from "
+      "DTD and entities) breached' at line 1\n";
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* outcome;
+  } rows[] = {
+      {"many attributes on one element", hostile::attributes(20000),
+       "7 elements to level 3, 20004 attributes of 4 bytes"},
+      {"one long attribute value", hostile::attribute_value(200000),
+       "7 elements to level 3, 5 attributes of 200004 bytes"},
+      {"one long text of many lines", hostile::text_lines(20000),
+       "9 elements to level 5, 4 attributes of 4 bytes, 1 texts of 300000 "
+       "bytes"},
+      {"one long comment", hostile::comment(200000),
+       "7 elements to level 3, 4 attributes of 4 bytes, 1 comments of 200000 "
+       "bytes"},
+      {"nesting to the limit", hostile::nesting(252),
+       "260 elements to level 256, 4 attributes of 4 bytes"},
+      {"nesting past the limit", hostile::nesting(253), kNestedTooDeep},
+      {"nesting a million levels", hostile::nesting(1000000), kNestedTooDeep},
+      {"many elements at the limit", hostile::nested_to_the_limit(100),
+       "25208 elements to level 256, 4 attributes of 4 bytes"},
+      {"an internal entity in text", hostile::entity_in_text(50000),
+       "9 elements to level 5, 4 attributes of 4 bytes, 1 texts of 300000 "
+       "bytes"},
+      {"an internal entity in an attribute",
+       hostile::entity_in_attribute(50000),
+       "7 elements to level 3, 5 attributes of 300004 bytes"},
+      {"entities that expand the document 9 times",
+       hostile::amplified_9_times(400000),
+       "9 elements to level 5, 4 attributes of 4 bytes, 1 texts of 9600000 "
+       "bytes"},
+      {"entities that expand the document 20 times",
+       hostile::amplified_20_times(200000), kAmplified},
+      {"a billion laughs", hostile::billion_laughs(1), kAmplified},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(outcome(row.bytes), row.outcome) << row.label;
 }
 
 }  // namespace
