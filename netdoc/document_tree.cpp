@@ -293,6 +293,12 @@ void log_parse_error(const wxString& reason, unsigned long line) {
              static_cast<int>(line));
 }
 
+void log_parser_error(XML_Parser parser) {
+  log_parse_error(
+      wxString(XML_ErrorString(XML_GetErrorCode(parser)), *wxConvCurrent),
+      XML_GetCurrentLineNumber(parser));
+}
+
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -317,9 +323,7 @@ bool load_document_tree(const std::string& path, wxXmlDocument& document) {
     auto* buffer = static_cast<char*>(
         XML_GetBuffer(parser.get(), static_cast<int>(read_size)));
     if (buffer == nullptr) {
-      log_parse_error(wxString(XML_ErrorString(XML_GetErrorCode(parser.get())),
-                               *wxConvCurrent),
-                      XML_GetCurrentLineNumber(parser.get()));
+      log_parser_error(parser.get());
       return false;
     }
     const size_t got = std::fread(buffer, 1, read_size, file.get());
@@ -328,17 +332,13 @@ bool load_document_tree(const std::string& path, wxXmlDocument& document) {
     const bool last = got < read_size;
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), last) !=
         XML_STATUS_OK) {
-      if (builder.too_deep_line() != 0) {
+      if (builder.too_deep_line() != 0)
         log_parse_error(
             wxString::Format("elements nested deeper than %d levels",
                              kMaxNesting),
             builder.too_deep_line());
-      } else {
-        log_parse_error(
-            wxString(XML_ErrorString(XML_GetErrorCode(parser.get())),
-                     *wxConvCurrent),
-            XML_GetCurrentLineNumber(parser.get()));
-      }
+      else
+        log_parser_error(parser.get());
       return false;
     }
     if (last) break;

@@ -60,7 +60,7 @@ const Row kSameAsLibrary[] = {
     {"public document type",
      "<!DOCTYPE petrinet PUBLIC \"-//x//y\" \"net.dtd\"><petrinet/>"},
     {"an entity used only in an attribute",
-     "<!DOCTYPE r [<!ENTITY e \"v&#60;\">]><r a=\"&e;&e;\"/>"},
+     "<!DOCTYPE r [<!ENTITY e \"v&#38;#38;\">]><r a=\"&e;&e;\"/>"},
     {"an undeclared entity with an external subset is skipped",
      "<!DOCTYPE r SYSTEM \"r.dtd\"><r>a&undeclared;b</r>"},
     {"attributes in document order and normalised",
@@ -178,11 +178,11 @@ TEST(DocumentTreeTest, DiffersFromTheLibraryWhereItLosesText) {
   }
 }
 
-// The dump of the first element "n" and of what it holds.
+// The dump from the element "n" on, the last element of each document here.
 std::string element_n(const LoadResult& result) {
   const auto at = result.tree.find("element [n]");
   if (at == std::string::npos) return "no n in: " + result.tree + result.log;
-  return result.tree.substr(at, result.tree.find("\n  element", at) - at);
+  return result.tree.substr(at);
 }
 
 // The parser hands over a text that a read cuts in two pieces; the library,

@@ -13,11 +13,17 @@
 #include "netdoc/document_tree.h"
 
 // Gathers what is logged while it lives, one line a message, without the
-// time stamp; the target active before comes back at the end.
+// time stamp, also where logging was off; the target active before and the
+// state of logging come back at the end.
 class LogCapture : public wxLog {
  public:
-  LogCapture() : previous_(wxLog::SetActiveTarget(this)) {}
-  ~LogCapture() override { wxLog::SetActiveTarget(previous_); }
+  LogCapture()
+      : previous_(wxLog::SetActiveTarget(this)),
+        was_enabled_(wxLog::EnableLogging(true)) {}
+  ~LogCapture() override {
+    wxLog::EnableLogging(was_enabled_);
+    wxLog::SetActiveTarget(previous_);
+  }
   const std::string& text() const { return text_; }
 
  protected:
@@ -29,6 +35,7 @@ class LogCapture : public wxLog {
 
  private:
   wxLog* previous_;
+  bool was_enabled_;
   std::string text_;
 };
 
