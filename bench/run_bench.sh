@@ -3,7 +3,9 @@
 # shape: the seconds of reading, reducing and writing, the peak resident
 # memory, and the seconds that `xmllint --stream --noout` takes to parse the
 # same file, with the read time as a multiple of it. Then, per shape, how
-# much longer reducing takes on a net ten times as large.
+# much longer reducing takes on a net ten times as large. Last, the time of
+# loading documents of hostile shapes (bench/load_shapes) at $BENCH_SHAPE_MB
+# megabytes (default "2 8") and how it grows with the size.
 #
 #   bench/run_bench.sh [NODES...]      (default: 10000 100000 1000000)
 #
@@ -25,7 +27,7 @@ shapes=(chain bundle loops random)
 command -v xmllint >/dev/null || { echo "xmllint is missing (package libxml2-utils)" >&2; exit 1; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPETRI_BUILD_BENCH=ON -DPETRI_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" generate_net foldwick_phases >/dev/null
+ninja -C "$build" generate_net foldwick_phases load_shapes >/dev/null
 mkdir -p "$nets"
 
 seconds_of() {
@@ -80,3 +82,8 @@ for shape in "${shapes[@]}"; do
   done
   echo "$line"
 done
+
+echo
+echo "loading hostile shapes, seconds at each size and growth from one to the next:"
+read -r -a shape_sizes <<<"${BENCH_SHAPE_MB:-2 8}"
+"$build/bench/load_shapes" "$nets" "${shape_sizes[@]}"

@@ -25,9 +25,9 @@ constexpr const char* kWrongEdge = "Wrong edge \n";
 }  // namespace message
 
 // Loads the file at `path` (bytes, as handed to the file system) into
-// `document`. Returns false when the file cannot be opened or is not
-// well-formed XML; the library has then reported a parse error on standard
-// error.
+// `document` with load_document_tree (netdoc/document_tree.h). Returns false
+// when the file cannot be opened or read, or is not a well-formed XML
+// document within the nesting limit; a parse error has then been logged.
 bool load_net_document(const std::string& path, wxXmlDocument& document);
 
 // Returns the first child of `root` named `list_name`, or null.

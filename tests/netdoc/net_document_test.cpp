@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "netdoc/find_attribute.h"
 #include "tests/scratch_path.h"
@@ -242,6 +243,21 @@ TEST(NetDocumentTest, RefusesNestingDeeperThan256Levels) {
       for (int i = 0; i < depth; ++i) text += "</a>";
     return text;
   };
+  // Elements named `names`, each inside the one before, then `depth` more
+  // levels of "a".
+  const auto path = [&](std::vector<std::string> names, int depth) {
+    for (int i = 0; i < depth; ++i) names.push_back("a");
+    std::string text;
+    for (const std::string& name : names) text += "<" + name + ">";
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+      text += "</" + *name + ">";
+    return text;
+  };
+  const std::vector<std::string> item = {"petrinet", "placelist", "p"};
+  const auto under_item = [&](std::vector<std::string> names) {
+    names.insert(names.begin(), item.begin(), item.end());
+    return names;
+  };
   const auto utf16 = [](const std::string& ascii) {
     std::string text = "\xFF\xFE";
     for (char c : ascii) text += std::string{c, '\0'};
@@ -260,6 +276,23 @@ TEST(NetDocumentTest, RefusesNestingDeeperThan256Levels) {
       {"an encoding the parser does not know",
        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + nested(257, true),
        false},
+      // foldwick copies an item's "info" into the item's "aggregates".
+      {"an info at the limit copied under aggregates",
+       path(under_item({"aggregates", "info"}), 252), true},
+      {"aggregates at level 4, one level more",
+       path(under_item({"aggregates", "info"}), 253), false},
+      {"aggregates as the item",
+       path({"petrinet", "placelist", "aggregates"}, 254), false},
+      {"aggregates under info", path(under_item({"info", "aggregates"}), 252),
+       false},
+      {"aggregates under aggregates",
+       path(under_item({"aggregates", "aggregates"}), 253), false},
+      {"aggregates at level 4 twice in a row",
+       "<petrinet><placelist><p>" + path({"aggregates"}, 253) +
+           path({"aggregates"}, 253) + "</p></placelist></petrinet>",
+       true},
+      {"an Aggregates is a level",
+       path(under_item({"Aggregates", "info"}), 252), false},
   };
   for (const auto& row : rows) {
     wxXmlDocument document;

@@ -1,0 +1,350 @@
+#include "netdoc/document_tree.h"
+
+// The parser's guard against entities that expand a document many times
+// over is declared only for a parser built with DTD support, which the
+// system's parser is.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kUncountedAggregatesLevel = 4;
+
+// The first read is small, so that a source that is not XML at all (an
+// endless device, say) ends after its first bytes; every later read is as
+// large as all those before it. The parser parses a token that a read cuts
+// again from its start at the next read, so reads of a fixed size would make
+// a long token (one attribute value of megabytes) cost the square of its
+// length; doubling reads parse each byte a bounded number of times. The
+// parser takes a length of type int, hence the largest read.
+constexpr size_t kFirstRead = 64 * 1024;
+constexpr size_t kLargestRead = 256 * 1024 * 1024;
+
+wxString from_utf8(const XML_Char* text) {
+  return text == nullptr ? wxString() : wxString::FromUTF8Unchecked(text);
+}
+
+wxString from_utf8(const XML_Char* text, size_t length) {
+  return wxString::FromUTF8Unchecked(text, length);
+}
+
+bool white_only(const XML_Char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+// The library's table for an encoding that the parser does not know: each
+// byte is converted on its own by the library's converter. A byte that does
+// not convert is marked invalid (the library meant to, but then overwrote the
+// mark with whatever the previous byte had converted to).
+int XMLCALL unknown_encoding(void*, const XML_Char* name, XML_Encoding* info) {
+  wxCSConv conv{wxString(name)};
+  char byte[2] = {0, 0};
+  wchar_t wide[10];
+  info->map[0] = 0;
+  for (int i = 1; i < 256; ++i) {
+    byte[0] = static_cast<char>(i);
+    info->map[i] = conv.MB2WC(wide, byte, 2) == static_cast<size_t>(-1)
+                       ? -1
+                       : static_cast<int>(wide[0]);
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
+// How the file spells its characters, as far as telling a reference ("&")
+// from other characters goes: one byte for each ASCII character, or two bytes
+// in either order (UTF-16, which the parser recognises by the first bytes).
+enum class CodeUnits { kBytes, kLittleEndianPairs, kBigEndianPairs };
+
+CodeUnits code_units_of(const char* start, size_t length) {
+  if (length < 2) return CodeUnits::kBytes;
+  const auto first = static_cast<unsigned char>(start[0]);
+  const auto second = static_cast<unsigned char>(start[1]);
+  if ((first == 0xFF && second == 0xFE) || (first == '<' && second == 0))
+    return CodeUnits::kLittleEndianPairs;
+  if ((first == 0xFE && second == 0xFF) || (first == 0 && second == '<'))
+    return CodeUnits::kBigEndianPairs;
+  return CodeUnits::kBytes;
+}
+
+// Builds the tree from the parser's events. The library appends every
+// attribute and every piece of a text by walking or copying what is there
+// already; here attributes and children are linked at a tail and a text is
+// gathered in one string and stored once, when the markup after it begins.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(XML_Parser parser)
+      : parser_(parser),
+        document_node_(new wxXmlNode(wxXML_DOCUMENT_NODE, wxEmptyString)),
+        parent_(document_node_.get()) {
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, start_element, end_element);
+    XML_SetCharacterDataHandler(parser, characters);
+    XML_SetCdataSectionHandler(parser, start_cdata, end_cdata);
+    XML_SetCommentHandler(parser, comment);
+    XML_SetProcessingInstructionHandler(parser, instruction);
+    XML_SetDoctypeDeclHandler(parser, doctype, nullptr);
+    XML_SetXmlDeclHandler(parser, declaration);
+    XML_SetUnknownEncodingHandler(parser, unknown_encoding, nullptr);
+    // No default handler: with one, the parser would hand it each reference
+    // to an internal entity in text instead of expanding it.
+  }
+
+  void set_code_units(CodeUnits units) { units_ = units; }
+
+  // The line where the nesting went past kMaxNesting, or 0.
+  unsigned long too_deep_line() const { return too_deep_line_; }
+
+  // Moves the finished tree into `document`.
+  void finish(wxXmlDocument& document) {
+    end_text();
+    document.SetDocumentNode(document_node_.release());
+    document.SetDoctype(doctype_);
+    if (!version_.empty()) document.SetVersion(version_);
+    document.SetFileEncoding(encoding_);
+  }
+
+ private:
+  static TreeBuilder& of(void* data) {
+    return *static_cast<TreeBuilder*>(data);
+  }
+
+  int line() const {
+    return static_cast<int>(XML_GetCurrentLineNumber(parser_));
+  }
+
+  void append(wxXmlNode* node) {
+    node->SetParent(parent_);
+    if (last_child_ == nullptr)
+      parent_->SetChildren(node);
+    else
+      last_child_->SetNext(node);
+    last_child_ = node;
+  }
+
+  // Stores the text gathered so far, if any; what follows starts afresh.
+  void end_text() {
+    if (text_node_ != nullptr)
+      text_node_->SetContent(from_utf8(text_.data(), text_.size()));
+    text_node_ = nullptr;
+    text_.clear();
+    in_run_ = false;
+  }
+
+  static void XMLCALL start_element(void* data, const XML_Char* name,
+                                    const XML_Char** attributes) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    self.end_text();
+    ++self.level_;
+    if (self.level_ == kUncountedAggregatesLevel &&
+        std::strcmp(name, "aggregates") == 0)
+      self.uncounted_ = 1;
+    if (self.level_ - self.uncounted_ > kMaxNesting) {
+      self.too_deep_line_ = XML_GetCurrentLineNumber(self.parser_);
+      XML_StopParser(self.parser_, XML_FALSE);
+      return;
+    }
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, from_utf8(name),
+                                  wxEmptyString, self.line());
+    wxXmlAttribute* last = nullptr;
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+      auto* attribute = new wxXmlAttribute(from_utf8(a[0]), from_utf8(a[1]));
+      if (last == nullptr)
+        element->SetAttributes(attribute);
+      else
+        last->SetNext(attribute);
+      last = attribute;
+    }
+    self.append(element);
+    self.parent_ = element;
+    self.last_child_ = nullptr;
+  }
+
+  static void XMLCALL end_element(void* data, const XML_Char*) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    self.end_text();
+    if (self.level_ == kUncountedAggregatesLevel) self.uncounted_ = 0;
+    --self.level_;
+    self.last_child_ = self.parent_;
+    self.parent_ = self.parent_->GetParent();
+  }
+
+  // The parser hands a text over in pieces: each run of characters written
+  // as they are, each line break and each reference on its own; a run is
+  // split further where a read ends and, in a file that is not UTF-8, where
+  // the parser's conversion buffer fills. The library drops every piece of
+  // white space only until one holds something else; a run that a read or
+  // the buffer split is taken here as the one piece it is.
+  static void XMLCALL characters(void* data, const XML_Char* text, int length) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    if (self.text_node_ != nullptr) {
+      self.text_.append(text, length);
+      return;
+    }
+    const bool run = self.written_as_is();
+    if (!(run && self.in_run_)) self.text_.clear();
+    self.text_.append(text, length);
+    self.in_run_ = run;
+    if (white_only(text, length)) return;
+    self.text_node_ =
+        new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), wxEmptyString, self.line());
+    self.append(self.text_node_);
+  }
+
+  // Whether the piece of text being handed over is characters written as
+  // they are, not a line break nor a reference or what an entity stands for
+  // (during which the parser's position stays on the reference).
+  bool written_as_is() const {
+    int offset = 0;
+    int size = 0;
+    const char* bytes = XML_GetInputContext(parser_, &offset, &size);
+    const int width = units_ == CodeUnits::kBytes ? 1 : 2;
+    if (bytes == nullptr || offset < 0 || offset + width > size) return false;
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes) + offset;
+    unsigned first = at[0];
+    if (units_ == CodeUnits::kLittleEndianPairs) first |= at[1] << 8;
+    if (units_ == CodeUnits::kBigEndianPairs) first = first << 8 | at[1];
+    return first != '&' && first != '\n' && first != '\r';
+  }
+
+  static void XMLCALL start_cdata(void* data) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    self.end_text();
+    self.text_node_ = new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"),
+                                    wxEmptyString, self.line());
+    self.append(self.text_node_);
+  }
+
+  static void XMLCALL end_cdata(void* data) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    self.end_text();
+  }
+
+  static void XMLCALL comment(void* data, const XML_Char* text) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    self.end_text();
+    self.append(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"),
+                              from_utf8(text), self.line()));
+  }
+
+  static void XMLCALL instruction(void* data, const XML_Char* target,
+                                  const XML_Char* text) {
+    TreeBuilder& self = of(data);
+    if (self.too_deep_line_ != 0) return;
+    self.end_text();
+    self.append(new wxXmlNode(wxXML_PI_NODE, from_utf8(target), from_utf8(text),
+                              self.line()));
+  }
+
+  static void XMLCALL doctype(void* data, const XML_Char* name,
+                              const XML_Char* system_id,
+                              const XML_Char* public_id, int) {
+    of(data).doctype_ = wxXmlDoctype(from_utf8(name), from_utf8(system_id),
+                                     from_utf8(public_id));
+  }
+
+  static void XMLCALL declaration(void* data, const XML_Char* version,
+                                  const XML_Char* encoding, int) {
+    TreeBuilder& self = of(data);
+    if (version != nullptr) self.version_ = from_utf8(version);
+    if (encoding != nullptr) self.encoding_ = from_utf8(encoding);
+  }
+
+  XML_Parser parser_;
+  CodeUnits units_ = CodeUnits::kBytes;
+  std::unique_ptr<wxXmlNode> document_node_;
+  wxXmlNode* parent_;                // the element whose content is parsed
+  wxXmlNode* last_child_ = nullptr;  // of parent_
+  wxXmlNode* text_node_ = nullptr;   // the text or CDATA being gathered
+  std::string text_;     // its content; before a text node, its white start
+  bool in_run_ = false;  // the last piece was characters written as they are
+  int level_ = 0;
+  int uncounted_ = 0;  // 1 inside an "aggregates" that is no level
+  unsigned long too_deep_line_ = 0;
+  wxXmlDoctype doctype_;
+  wxString version_;
+  wxString encoding_ = wxS("UTF-8");
+};
+
+void log_parse_error(const wxString& reason, unsigned long line) {
+  wxLogError(_("XML parsing error: '%s' at line %d"), reason,
+             static_cast<int>(line));
+}
+
+void log_parser_error(XML_Parser parser) {
+  log_parse_error(
+      wxString(XML_ErrorString(XML_GetErrorCode(parser)), *wxConvCurrent),
+      XML_GetCurrentLineNumber(parser));
+}
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool load_document_tree(const std::string& path, wxXmlDocument& document) {
+  // Opened here, by its bytes, so that a file name the locale cannot express
+  // still reaches the file system unchanged.
+  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(nullptr), XML_ParserFree);
+  if (!parser) return false;
+  XML_SetBillionLaughsAttackProtectionMaximumAmplification(
+      parser.get(), kMaxEntityAmplification);
+  TreeBuilder builder(parser.get());
+
+  size_t read_size = kFirstRead;
+  size_t read_so_far = 0;
+  for (;;) {
+    auto* buffer = static_cast<char*>(
+        XML_GetBuffer(parser.get(), static_cast<int>(read_size)));
+    if (buffer == nullptr) {
+      log_parser_error(parser.get());
+      return false;
+    }
+    const size_t got = std::fread(buffer, 1, read_size, file.get());
+    if (std::ferror(file.get())) return false;
+    if (read_so_far == 0) builder.set_code_units(code_units_of(buffer, got));
+    const bool last = got < read_size;
+    if (XML_ParseBuffer(parser.get(), static_cast<int>(got), last) !=
+        XML_STATUS_OK) {
+      if (builder.too_deep_line() != 0)
+        log_parse_error(
+            wxString::Format("elements nested deeper than %d levels",
+                             kMaxNesting),
+            builder.too_deep_line());
+      else
+        log_parser_error(parser.get());
+      return false;
+    }
+    if (last) break;
+    read_so_far += got;
+    read_size = std::min(std::max(read_size, read_so_far), kLargestRead);
+  }
+  builder.finish(document);
+  return true;
+}

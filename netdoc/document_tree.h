@@ -1,0 +1,54 @@
+// Loading a file into the library's XML document tree with one pass of the
+// parser, in time and memory that grow in proportion to the file whatever its
+// shape (the library's own load slows down with the square of some shapes:
+// many attributes on one element, one long text, one long token).
+#ifndef NETDOC_DOCUMENT_TREE_H_
+#define NETDOC_DOCUMENT_TREE_H_
+
+#include <wx/xml/xml.h>
+
+#include <string>
+
+// The deepest nesting a document may have, the root element being level 1.
+// The library frees a tree with one level of recursion per level of nesting,
+// so a file of a few megabytes could nest deeply enough to overflow the
+// stack, and the written form indents each level further, so that deep
+// nesting makes the reduced net grow with the square of the depth. No net
+// document comes anywhere near this depth; libxml2 draws its line at the same
+// place. An element named "aggregates" at level 4 is no level of its own:
+// foldwick writes one under an item (level 3) and copies the item's "info"
+// (level 4) into it, so its output nests no deeper than the input it read.
+constexpr int kMaxNesting = 256;
+
+// Internal entities are expanded, in text and in attribute values. Once what
+// the parser has read and expanded passes 8 MiB, a document may grow through
+// its entities to at most this many times its own size. (The parser's default
+// of 100 times let a file of two megabytes fill more than a gigabyte as the
+// tree's wide strings.)
+constexpr float kMaxEntityAmplification = 10.0f;
+
+// Loads the file at `path` (bytes, as handed to the file system) into
+// `document` and returns true. The tree is the one that wxXmlDocument::Load
+// builds with the encoding "UTF-8" and the flags 0: element, text ("text"),
+// CDATA ("cdata"), comment ("comment") and processing instruction nodes,
+// attributes in document order, line numbers, and the doctype, version and
+// encoding of the document. A text is dropped up to its first piece that
+// holds anything but blanks, tabs, line feeds and carriage returns, a piece
+// ending at a line break and at each reference. Three things differ from the
+// library's load:
+// - an internal entity referenced in text is expanded, as in an attribute
+//   value, where the library drops it;
+// - where a text starts does not depend on where the library's reads of 1024
+//   bytes happened to cut it;
+// - a byte that the declared encoding does not define is a parse error,
+//   where the library read it as the character of the byte before it.
+//
+// Returns false and leaves `document` as it was when the file cannot be
+// opened or read (without a message), or when it is not well-formed XML,
+// nests deeper than kMaxNesting or its entities expand it more than
+// kMaxEntityAmplification times: then the reason has been logged with
+// wxLogError as "XML parsing error: '%s' at line %d". Reading stops at the
+// first such error, so an endless source of bytes that are not XML ends.
+bool load_document_tree(const std::string& path, wxXmlDocument& document);
+
+#endif  // NETDOC_DOCUMENT_TREE_H_
