@@ -5,11 +5,11 @@
 
 #include <wx/filename.h>
 
-#include <array>
 #include <cstdint>
 #include <fstream>
 
 #include "foldwick/in_memory_net.h"
+#include "foldwick/rule_set.h"
 
 extern wxFileName log_file_name;
 extern std::ofstream log_stream;
@@ -20,8 +20,8 @@ extern NodeMap p_map;
 
 // The step limit of the reduction.
 extern int32_t steps;
-// One flag per rule letter, A to F.
-extern std::array<bool, 6> rule_enabled;
+// The rules that a step may apply.
+extern RuleSet rule_enabled;
 extern bool log_enabled;
 
 #endif  // FOLDWICK_PROCESS_STATE_H_
