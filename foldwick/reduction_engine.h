@@ -20,10 +20,12 @@
 //
 // One class in five files, by the lines of the rule table:
 //   reduction_engine.cpp           building, the step, the list for the writer
-//   reduction_engine_upkeep.cpp    multiset changes, match sets after a step
-//   reduction_engine_series.cpp    rules A and B
-//   reduction_engine_parallel.cpp  rules C and D
-//   reduction_engine_loops.cpp     rules E and F
+//   reduction_engine_upkeep.cpp    nodes leaving the net, the match sets
+//                                  after a step
+//   reduction_engine_series.cpp    rules A and B, and their match set
+//   reduction_engine_parallel.cpp  rules C and D, and theirs
+//   reduction_engine_loops.cpp     rules E and F, and theirs
+// The multiset changes that every rule makes are inline, below the class.
 #ifndef FOLDWICK_REDUCTION_ENGINE_H_
 #define FOLDWICK_REDUCTION_ENGINE_H_
 
@@ -128,20 +130,23 @@ class ReductionEngine {
   // Lists the slots of the nodes in the net, in name order, in listed_.
   void list_nodes();
 
-  // reduction_engine_upkeep.cpp: multiset changes that keep `references_`
-  // and `dangling_` up to date.
-  void link(SlotCounts& set, NodeKind key_kind, int32_t slot, int64_t count);
-  int64_t unlink(SlotCounts& set, NodeKind key_kind, int32_t slot);
-  void rename(SlotCounts& set, NodeKind key_kind, int32_t from, int32_t to);
-  void count_entry(NodeKind key_kind, int32_t slot, int delta);
+  // Multiset changes that keep `references_` and `dangling_` up to date.
+  // Defined below the class, so that the loops of every rule inline them.
+  inline void link(SlotCounts& set, NodeKind key_kind, int32_t slot,
+                   int64_t count);
+  inline int64_t unlink(SlotCounts& set, NodeKind key_kind, int32_t slot);
+  inline void rename(SlotCounts& set, NodeKind key_kind, int32_t from,
+                     int32_t to);
+  inline void count_entry(NodeKind key_kind, int32_t slot, int delta);
+  inline void mark_dirty(NodeKind kind, int32_t slot);
+
+  // reduction_engine_upkeep.cpp: what the rules share.
   // The node leaves the net with whatever its multisets still hold.
   void remove(NodeKind kind, int32_t slot);
   // `slot` goes on under the name of `old_slot`, which leaves the net.
   void take_name(NodeKind kind, int32_t slot, int32_t old_slot);
-  void mark_dirty(NodeKind kind, int32_t slot);
   // Brings the match sets up to date with the nodes marked dirty.
   void settle();
-  void refresh_own(NodeKind kind, int32_t slot);
 
   // reduction_engine_series.cpp: rules A and B.
   // Rule A folds before it looks for its output place; false when that
@@ -149,21 +154,26 @@ class ReductionEngine {
   bool output_place_present();
   void apply_series_places(std::ostream* log);       // A
   void apply_series_transitions(std::ostream* log);  // B
-  void refresh_series(NodeKind kind, int32_t slot);
+  // Takes the dirty nodes of `kind` out of series_.
+  void leave_series(NodeKind kind);
+  // Enters the dirty nodes of `kind` that match under `registered`, and
+  // looks again at the neighbours whose match depends on them.
+  void refresh_series(NodeKind kind);
+  void refresh_series_match(NodeKind kind, int32_t slot);
   void unregister_series(NodeKind kind, int32_t slot);
 
   // reduction_engine_parallel.cpp: rules C and D.
   void apply_parallel(NodeKind kind, std::ostream* log);
-  // Takes the node out of its group under `registered`, and puts it into
-  // the group of its neighbours under its name when it is a candidate.
-  void refresh_parallel(NodeKind kind, Node& node);
+  // Takes the dirty nodes of `kind` out of their groups under `registered`,
+  // and puts each candidate into the group of its neighbours under its name.
+  void refresh_parallel(NodeKind kind);
   void change_group(NodeKind kind, uint64_t key, int32_t name, bool insert);
   int32_t leader_with_partner(NodeKind kind, uint64_t key) const;
 
   // reduction_engine_loops.cpp: rules E and F.
   void apply_loop(NodeKind kind, std::ostream* log);
   // As refresh_parallel, for loops_.
-  void refresh_loop(NodeKind kind, Node& node);
+  void refresh_loops(NodeKind kind);
 
   std::vector<const std::string*> names_;   // by name id, in name order
   std::array<std::vector<Node>, 2> nodes_;  // by slot
@@ -193,5 +203,35 @@ class ReductionEngine {
   // The smallest name of each group of two or more.
   std::array<IdSet, 2> parallel_leaders_;  // C, D
 };
+
+void ReductionEngine::count_entry(NodeKind key_kind, int32_t slot, int delta) {
+  references_[key_kind][slot] += delta;
+  if (gone_[key_kind][slot]) dangling_ += delta;
+}
+
+void ReductionEngine::link(SlotCounts& set, NodeKind key_kind, int32_t slot,
+                           int64_t count) {
+  if (set.add(slot, count)) count_entry(key_kind, slot, +1);
+}
+
+int64_t ReductionEngine::unlink(SlotCounts& set, NodeKind key_kind,
+                                int32_t slot) {
+  const int64_t count = set.take(slot);
+  if (count > 0) count_entry(key_kind, slot, -1);
+  return count;
+}
+
+void ReductionEngine::rename(SlotCounts& set, NodeKind key_kind, int32_t from,
+                             int32_t to) {
+  const int64_t count = unlink(set, key_kind, from);
+  if (count > 0) link(set, key_kind, to, count);
+}
+
+void ReductionEngine::mark_dirty(NodeKind kind, int32_t slot) {
+  Node& node = nodes_[kind][slot];
+  if (node.dirty) return;
+  node.dirty = true;
+  dirty_[kind].push_back(slot);
+}
 
 #endif  // FOLDWICK_REDUCTION_ENGINE_H_

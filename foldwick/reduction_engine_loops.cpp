@@ -20,14 +20,17 @@ void ReductionEngine::apply_loop(NodeKind kind, std::ostream* log) {
     write_log_line(log, "D:", {absorbed, survivor});
 }
 
-void ReductionEngine::refresh_loop(NodeKind kind, Node& node) {
-  if (node.loop) {
-    loops_[kind].erase(node.registered);
-    node.loop = false;
+void ReductionEngine::refresh_loops(NodeKind kind) {
+  for (int32_t slot : dirty_[kind]) {
+    Node& node = nodes_[kind][slot];
+    if (node.loop) {
+      loops_[kind].erase(node.registered);
+      node.loop = false;
+    }
+    if (!one_in_one_out(node) ||
+        node.inputs.any_slot() != node.outputs.any_slot())
+      continue;
+    loops_[kind].insert(node.name);
+    node.loop = true;
   }
-  if (!one_in_one_out(node) ||
-      node.inputs.any_slot() != node.outputs.any_slot())
-    return;
-  loops_[kind].insert(node.name);
-  node.loop = true;
 }

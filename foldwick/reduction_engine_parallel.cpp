@@ -36,15 +36,19 @@ void ReductionEngine::apply_parallel(NodeKind kind, std::ostream* log) {
                  {in_name, survivor, absorbed, out_name});
 }
 
-void ReductionEngine::refresh_parallel(NodeKind kind, Node& node) {
-  if (node.parallel) {
-    change_group(kind, node.parallel_key, node.registered, false);
-    node.parallel = false;
+void ReductionEngine::refresh_parallel(NodeKind kind) {
+  for (int32_t slot : dirty_[kind]) {
+    Node& node = nodes_[kind][slot];
+    if (node.parallel) {
+      change_group(kind, node.parallel_key, node.registered, false);
+      node.parallel = false;
+    }
+    if (!one_in_one_out(node)) continue;
+    node.parallel_key =
+        pair_key(node.inputs.any_slot(), node.outputs.any_slot());
+    change_group(kind, node.parallel_key, node.name, true);
+    node.parallel = true;
   }
-  if (!one_in_one_out(node)) return;
-  node.parallel_key = pair_key(node.inputs.any_slot(), node.outputs.any_slot());
-  change_group(kind, node.parallel_key, node.name, true);
-  node.parallel = true;
 }
 
 int32_t ReductionEngine::leader_with_partner(NodeKind kind,

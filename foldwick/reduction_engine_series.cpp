@@ -108,6 +108,25 @@ void ReductionEngine::apply_series_transitions(std::ostream* log) {
   write_log_line(log, "B:", {ti, p_name, tj});
 }
 
+void ReductionEngine::leave_series(NodeKind kind) {
+  for (int32_t slot : dirty_[kind]) unregister_series(kind, slot);
+}
+
+// A match of rule A or B also depends on one neighbour's size: a node that
+// changed may start or end the match of the node that watches it, or of the
+// one neighbour that could watch it now.
+void ReductionEngine::refresh_series(NodeKind kind) {
+  for (int32_t slot : dirty_[kind]) {
+    refresh_series_match(kind, slot);
+    const Node& node = nodes_[kind][slot];
+    if (node.watcher >= 0) refresh_series_match(other(kind), node.watcher);
+    const SlotCounts& watched_side =
+        kind == kPlace ? node.outputs : node.inputs;
+    if (node.name >= 0 && watched_side.size() == 1)
+      refresh_series_match(other(kind), watched_side.any_slot());
+  }
+}
+
 void ReductionEngine::unregister_series(NodeKind kind, int32_t slot) {
   Node& node = nodes_[kind][slot];
   if (!node.series) return;
@@ -121,7 +140,7 @@ void ReductionEngine::unregister_series(NodeKind kind, int32_t slot) {
 // pj != pi, and t is the only output of pi. Rule B matches a place p: one
 // input unit from ti, one output unit to tj != ti, and p is the only input
 // of tj.
-void ReductionEngine::refresh_series(NodeKind kind, int32_t slot) {
+void ReductionEngine::refresh_series_match(NodeKind kind, int32_t slot) {
   unregister_series(kind, slot);
   Node& node = nodes_[kind][slot];
   if (!one_in_one_out(node)) return;

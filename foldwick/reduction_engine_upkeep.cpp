@@ -1,30 +1,6 @@
-// What every rule shares: the multiset changes that keep the consistency
-// count, nodes leaving the net, and bringing the match sets up to date after
-// a step.
+// What every rule shares besides the multiset changes: nodes leaving the
+// net, and bringing the match sets up to date after a step.
 #include "foldwick/reduction_engine.h"
-
-void ReductionEngine::count_entry(NodeKind key_kind, int32_t slot, int delta) {
-  references_[key_kind][slot] += delta;
-  if (gone_[key_kind][slot]) dangling_ += delta;
-}
-
-void ReductionEngine::link(SlotCounts& set, NodeKind key_kind, int32_t slot,
-                           int64_t count) {
-  if (set.add(slot, count)) count_entry(key_kind, slot, +1);
-}
-
-int64_t ReductionEngine::unlink(SlotCounts& set, NodeKind key_kind,
-                                int32_t slot) {
-  const int64_t count = set.take(slot);
-  if (count > 0) count_entry(key_kind, slot, -1);
-  return count;
-}
-
-void ReductionEngine::rename(SlotCounts& set, NodeKind key_kind, int32_t from,
-                             int32_t to) {
-  const int64_t count = unlink(set, key_kind, from);
-  if (count > 0) link(set, key_kind, to, count);
-}
 
 void ReductionEngine::remove(NodeKind kind, int32_t slot) {
   Node& node = nodes_[kind][slot];
@@ -51,43 +27,22 @@ void ReductionEngine::take_name(NodeKind kind, int32_t slot, int32_t old_slot) {
   remove(kind, old_slot);
 }
 
-void ReductionEngine::mark_dirty(NodeKind kind, int32_t slot) {
-  Node& node = nodes_[kind][slot];
-  if (node.dirty) return;
-  node.dirty = true;
-  dirty_[kind].push_back(slot);
-}
-
 void ReductionEngine::settle() {
-  for (NodeKind kind : {kPlace, kTransition})
-    for (int32_t slot : dirty_[kind]) refresh_own(kind, slot);
-  // A match of rule A or B also depends on one neighbour's size: a node that
-  // changed may start or end the match of the node that watches it, or of
-  // the one neighbour that could watch it now.
   for (NodeKind kind : {kPlace, kTransition}) {
+    // Each set holds a node under the name it was entered with, which rule A
+    // or B may have given to another slot since; it leaves every set under
+    // that name before it is entered under the one it has now.
+    leave_series(kind);
+    refresh_parallel(kind);
+    refresh_loops(kind);
     for (int32_t slot : dirty_[kind]) {
-      refresh_series(kind, slot);
-      const Node& node = nodes_[kind][slot];
-      if (node.watcher >= 0) refresh_series(other(kind), node.watcher);
-      const SlotCounts& watched_side =
-          kind == kPlace ? node.outputs : node.inputs;
-      if (node.name >= 0 && watched_side.size() == 1)
-        refresh_series(other(kind), watched_side.any_slot());
+      Node& node = nodes_[kind][slot];
+      node.registered = node.name;
+      node.dirty = false;
     }
   }
-  for (NodeKind kind : {kPlace, kTransition}) {
-    for (int32_t slot : dirty_[kind]) nodes_[kind][slot].dirty = false;
-    dirty_[kind].clear();
-  }
-}
-
-// The sets of rules C to F depend on the node alone. Each leaves it under
-// the name it was entered with, which rule A or B may have given to another
-// slot since, and enters it under the name it has now.
-void ReductionEngine::refresh_own(NodeKind kind, int32_t slot) {
-  unregister_series(kind, slot);
-  Node& node = nodes_[kind][slot];
-  refresh_parallel(kind, node);
-  refresh_loop(kind, node);
-  node.registered = node.name;
+  // Rule A or B may match anew only once no dirty node holds a series match
+  // under its former name.
+  for (NodeKind kind : {kPlace, kTransition}) refresh_series(kind);
+  for (NodeKind kind : {kPlace, kTransition}) dirty_[kind].clear();
 }
