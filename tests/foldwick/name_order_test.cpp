@@ -62,10 +62,11 @@ RuleSet rules_with(Rule rule) {
   return rules;
 }
 
-std::string reduced_log(ArcNet& net, Rule rule, int32_t steps) {
+// The log of one step with `rule` alone.
+std::string first_step_log(ArcNet& net, Rule rule) {
   std::ostringstream log;
   ReductionEngine engine(net.maps());
-  engine.run(rules_with(rule), steps, &log);
+  engine.run(rules_with(rule), 1, &log);
   return log.str();
 }
 
@@ -93,12 +94,12 @@ TEST(NameOrderTest, AStepAppliesTheFirstInstanceInNameOrder) {
     // Rule C among places, rule D among transitions.
     ArcNet places =
         parallel_net(ReductionEngine::kPlace, {row.second, row.first});
-    EXPECT_EQ(reduced_log(places, kRuleC, 1),
+    EXPECT_EQ(first_step_log(places, kRuleC),
               "C:in," + row.first + "," + row.second + ",out reduced\n")
         << label;
     ArcNet transitions =
         parallel_net(ReductionEngine::kTransition, {row.second, row.first});
-    EXPECT_EQ(reduced_log(transitions, kRuleD, 1),
+    EXPECT_EQ(first_step_log(transitions, kRuleD),
               "D:in," + row.first + "," + row.second + ",out reduced\n")
         << label;
   }
