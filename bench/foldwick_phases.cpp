@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<ReductionEngine> reduced;
   const double reduce_seconds = seconds_of([&] {
     reduced = std::make_unique<ReductionEngine>(net);
-    reduced->run({true, true, true, true, true, true}, 2000000, nullptr);
+    reduced->run(RuleSet::all(), 2000000, nullptr);
   });
   const double write_seconds =
       seconds_of([&] { write_reduced_net(argv[1], argv[2], *reduced); });
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::cout << read_seconds << " " << reduce_seconds << " " << write_seconds
             << " " << usage.ru_maxrss << " "
-            << reduced->size(ReducedNet::kPlaces) << " "
-            << reduced->size(ReducedNet::kTransitions) << "\n";
+            << reduced->size(ReductionEngine::kPlace) << " "
+            << reduced->size(ReductionEngine::kTransition) << "\n";
   return 0;
 }

@@ -33,9 +33,8 @@ const ToolProfile kProfile = {
 
 void read_rule_options(const ToolStart& start) {
   std::string letters;
-  rule_enabled = start.found("rules", letters)
-                     ? rules_from_letters(letters)
-                     : std::array<bool, 6>{true, true, true, true, true, true};
+  rule_enabled = start.found("rules", letters) ? rules_from_letters(letters)
+                                               : RuleSet::all();
   long limit = 0;
   steps = start.found("steps", limit) ? static_cast<int32_t>(limit) : 2000000;
 }
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
   const NetMaps net{p_map, t_map, aggregation_map};
   if (read_net(native_path(start.input()), net)) {
     // The writer reads the reduced net from the engine; copying it back into
-    // the maps first, as reduce_net does, would only cost time and memory.
+    // the maps first would only cost time and memory.
     ReductionEngine reduced(net);
     reduced.run(rule_enabled, steps,
                 log_enabled ? &log_stream.stream() : nullptr);

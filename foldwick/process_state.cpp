@@ -9,5 +9,5 @@ NodeMap t_map;
 NodeMap p_map;
 
 int32_t steps;
-std::array<bool, 6> rule_enabled;
+RuleSet rule_enabled;
 bool log_enabled;

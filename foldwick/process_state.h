@@ -5,10 +5,10 @@
 
 #include <wx/filename.h>
 
-#include <array>
 #include <cstdint>
 
 #include "foldwick/in_memory_net.h"
+#include "foldwick/rule_set.h"
 #include "toolstart/output_file.h"
 
 extern wxFileName log_file_name;
@@ -21,8 +21,8 @@ extern NodeMap p_map;
 
 // The step limit of the reduction.
 extern int32_t steps;
-// One flag per rule letter, A to F.
-extern std::array<bool, 6> rule_enabled;
+// The rules that a step may apply.
+extern RuleSet rule_enabled;
 extern bool log_enabled;
 
 #endif  // FOLDWICK_PROCESS_STATE_H_

@@ -74,7 +74,7 @@ const wxXmlNode* aggregated_info(const std::string& name,
 }
 
 bool write_section(WrittenForm& form, const Section& section,
-                   const ReducedNet& net, ReducedNet::Kind kind,
+                   const ReductionEngine& net, ReductionEngine::NodeKind kind,
                    const ItemLists& items) {
   form.start_element(section.list_name);
   std::vector<const std::string*> aggregation;
@@ -112,12 +112,12 @@ bool write_section(WrittenForm& form, const Section& section,
 
 // The format caps a multiplicity at the signed 32-bit range; larger sums are
 // written as several arcs so that every reader counts every unit.
-void write_edges(WrittenForm& form, const ReducedNet& net,
-                 ReducedNet::Kind kind) {
-  std::vector<ReducedNet::Arc> arcs;
+void write_edges(WrittenForm& form, const ReductionEngine& net,
+                 ReductionEngine::NodeKind kind) {
+  std::vector<ReductionEngine::Arc> arcs;
   for (size_t i = 0; i < net.size(kind); ++i) {
     net.outputs(kind, i, arcs);
-    for (const ReducedNet::Arc& arc : arcs) {
+    for (const ReductionEngine::Arc& arc : arcs) {
       for (int64_t left = arc.units; left > 0; left -= INT32_MAX) {
         int64_t units = left < INT32_MAX ? left : INT32_MAX;
         form.start_element("edge");
@@ -148,14 +148,10 @@ std::string generation_date(std::time_t moment) {
 }
 
 bool write_reduced_net(const std::string& input_path,
-                       const std::string& output_path, const NetMaps& net) {
-  return write_reduced_net(input_path, output_path, MapsReducedNet(net));
-}
-
-bool write_reduced_net(const std::string& input_path,
-                       const std::string& output_path, const ReducedNet& net) {
-  std::cout << "\n p_map size :" << net.size(ReducedNet::kPlaces)
-            << "\n t_map size :" << net.size(ReducedNet::kTransitions);
+                       const std::string& output_path,
+                       const ReductionEngine& net) {
+  std::cout << "\n p_map size :" << net.size(ReductionEngine::kPlace)
+            << "\n t_map size :" << net.size(ReductionEngine::kTransition);
 
   wxXmlDocument input;
   if (!load_net_document(input_path, input)) {
@@ -194,14 +190,15 @@ bool write_reduced_net(const std::string& input_path,
       "transitionlist",         transitions,
       "Inconsistent xml's 4\n", "Inconsistent xml's 5\n",
       "Inconsistent xml's 6\n", true};
-  if (!write_section(form, place_section, net, ReducedNet::kPlaces, items) ||
-      !write_section(form, transition_section, net, ReducedNet::kTransitions,
-                     items))
+  if (!write_section(form, place_section, net, ReductionEngine::kPlace,
+                     items) ||
+      !write_section(form, transition_section, net,
+                     ReductionEngine::kTransition, items))
     return false;
 
   form.start_element("edgelist");
-  write_edges(form, net, ReducedNet::kPlaces);
-  write_edges(form, net, ReducedNet::kTransitions);
+  write_edges(form, net, ReductionEngine::kPlace);
+  write_edges(form, net, ReductionEngine::kTransition);
   form.end_element();
   form.end_element();
   form.finish();

@@ -5,8 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "foldwick/in_memory_net.h"
-#include "foldwick/reduced_net.h"
+#include "foldwick/reduction_engine.h"
 
 // Returns `moment` in local time as "MM/DD/YY HH:MM:SS", whatever the locale.
 std::string generation_date(std::time_t moment);
@@ -20,9 +19,7 @@ std::string generation_date(std::time_t moment);
 // the document was handed to the save; false after a message on standard
 // output, and then no file is touched.
 bool write_reduced_net(const std::string& input_path,
-                       const std::string& output_path, const ReducedNet& net);
-// The same for the net held in the maps.
-bool write_reduced_net(const std::string& input_path,
-                       const std::string& output_path, const NetMaps& net);
+                       const std::string& output_path,
+                       const ReductionEngine& net);
 
 #endif  // FOLDWICK_WRITE_REDUCED_NET_H_

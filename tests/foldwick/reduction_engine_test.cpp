@@ -1,15 +1,13 @@
 // The reduction engine against the rules as they scan the maps: on thousands
 // of generated nets, with every set of rules and several step limits, both
-// must write the same log, the same standard output and the same maps and
-// aggregation sets, and the writer the same document.
+// must write the same log and the same standard output and leave the same
+// reduced net with the same aggregation sets, all that the writer reads.
 #include "foldwick/reduction_engine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <random>
@@ -19,10 +17,11 @@
 #include <vector>
 
 #include "foldwick/read_net.h"
-#include "foldwick/write_reduced_net.h"
 #include "netdoc/written_form.h"
 #include "tests/foldwick/net_text.h"
+#include "tests/foldwick/reduced_maps.h"
 #include "tests/foldwick/reference/reduce_net.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -78,12 +77,11 @@ struct Arc {
 };
 
 // One generated net document: places and transitions may share names, some
-// items lack their info, some arcs have no units.
+// arcs have no units.
 struct Net {
   std::vector<std::string> places;
   std::vector<std::string> transitions;
   std::vector<Arc> arcs;
-  bool all_info = true;
 };
 
 class NetGenerator {
@@ -105,7 +103,6 @@ class NetGenerator {
               net.transitions.end())
         name = shared;
     }
-    net.all_info = below(10) != 0;
     switch (shape) {
       case 0:
         chain(net);
@@ -279,20 +276,12 @@ std::string document_of(const Net& net) {
   std::string document;
   WrittenForm form(document);
   form.start_element("petrinet");
-  size_t item = 0;
   auto items = [&](const char* list, const char* element,
                    const std::vector<std::string>& names) {
     form.start_element(list);
     for (const std::string& name : names) {
       form.start_element(element);
       form.attribute("name", name);
-      if (net.all_info || ++item % 4 != 0) {
-        form.start_element("info");
-        form.start_element("n");
-        form.text(name);
-        form.end_element();
-        form.end_element();
-      }
       form.end_element();
     }
     form.end_element();
@@ -331,129 +320,80 @@ std::string output_of(Work work) {
   return captured.str();
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string content = text.str();
-  // The generation date is the moment of writing.
-  const size_t start = content.find("<generatedate>");
-  const size_t end = content.find("</generatedate>");
-  if (start != std::string::npos && end != std::string::npos)
-    content.erase(start, end - start);
-  return content;
-}
-
-// Everything a run leaves that someone can see, as one text.
+// Everything a run leaves that someone can see.
 struct Outcome {
   std::string log;
-  std::string output;  // reduction, then writer
-  std::string maps;
-  std::string document;
+  std::string output;
+  std::string net;  // net_text() with the sets of the nodes left
 };
 
-std::string describe(const std::array<bool, 6>& rules, int32_t steps) {
+std::string describe(RuleSet rules, int32_t steps) {
   std::string text = "rules ";
-  for (int letter = 0; letter < 6; ++letter)
-    if (rules[letter]) text += static_cast<char>('A' + letter);
+  for (int rule = 0; rule < kRuleCount; ++rule)
+    if (rules.has(static_cast<Rule>(rule)))
+      text += static_cast<char>('A' + rule);
   return text + ", steps " + std::to_string(steps);
+}
+
+Outcome reference_run(const Maps& read, RuleSet rules, int32_t steps) {
+  Maps maps = read;
+  std::ostringstream log;
+  const std::string output = output_of([&] {
+    reference::reduce_net(maps.net(), {rules, steps, &log});
+  });
+  return {
+      log.str(), output,
+      net_text(maps.p_map, maps.t_map,
+               survivor_sets(maps.p_map, maps.t_map, maps.aggregation_map))};
+}
+
+// The engine leaves the maps as they were read: the net is what the writer
+// reads from it.
+Outcome engine_run(const Maps& read, RuleSet rules, int32_t steps) {
+  Maps maps = read;
+  std::ostringstream log;
+  ReducedMaps reduced;
+  const std::string output = output_of([&] {
+    ReductionEngine engine(maps.net());
+    engine.run(rules, steps, &log);
+    reduced = reduced_maps(engine);
+  });
+  return {log.str(), output,
+          net_text(reduced.p_map, reduced.t_map, reduced.aggregation_map)};
 }
 
 class ReductionEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/reduction_engine_test_XXXXXX";
-    directory_ = mkdtemp(pattern);
-    input_ = directory_ + "/net.xml";
-  }
-  void TearDown() override {
-    std::remove((directory_ + "/reference.xml").c_str());
-    std::remove((directory_ + "/engine.xml").c_str());
-    std::remove(input_.c_str());
-    rmdir(directory_.c_str());
-  }
-
-  Outcome reference_run(const Maps& read, const std::array<bool, 6>& rules,
-                        int32_t steps, bool write) {
-    Maps maps = read;
-    Outcome outcome;
-    std::ostringstream log;
-    outcome.output = output_of([&] {
-      reference::reduce_net(maps.net(), {rules, steps, &log});
-      if (write)
-        write_reduced_net(input_, directory_ + "/reference.xml", maps.net());
-    });
-    outcome.log = log.str();
-    outcome.maps = net_text(maps.p_map, maps.t_map, {});
-    for (const auto& entry : maps.aggregation_map) {
-      outcome.maps += "A " + entry.first + " {";
-      for (const std::string& name : entry.second) outcome.maps += name + ";";
-      outcome.maps += "}\n";
-    }
-    if (write) outcome.document = file_text(directory_ + "/reference.xml");
-    return outcome;
-  }
-
-  Outcome engine_run(const Maps& read, const std::array<bool, 6>& rules,
-                     int32_t steps, bool write) {
-    Maps maps = read;
-    Outcome outcome;
-    std::ostringstream log;
-    std::string aggregation;
-    outcome.output = output_of([&] {
-      ReductionEngine engine(maps.net());
-      engine.run(rules, steps, &log);
-      // As foldwick writes: from the engine, before the maps hold the result.
-      if (write) write_reduced_net(input_, directory_ + "/engine.xml", engine);
-      engine.store(maps.net());
-      for (const auto& entry : read.aggregation_map) {
-        aggregation += "A " + entry.first + " {";
-        for (const std::string& name : engine.aggregation_set(entry.first))
-          aggregation += name + ";";
-        aggregation += "}\n";
-      }
-    });
-    outcome.log = log.str();
-    outcome.maps = net_text(maps.p_map, maps.t_map, {}) + aggregation;
-    if (write) outcome.document = file_text(directory_ + "/engine.xml");
-    return outcome;
-  }
+  void TearDown() override { std::remove(input_.c_str()); }
 
   // Reads `net` and compares both reductions under each pair of rules and
-  // limit; the writer runs too for all rules.
-  void compare(
-      const Net& net, const std::string& name,
-      const std::vector<std::pair<std::array<bool, 6>, int32_t>>& runs) {
+  // limit.
+  void compare(const Net& net, const std::string& name,
+               const std::vector<std::pair<RuleSet, int32_t>>& runs) {
     const std::string document = document_of(net);
-    std::ofstream(input_, std::ios::binary) << document;
+    input_ = scratch_file_with("reduction_engine_test", document);
     Maps read;
     bool accepted = false;
     output_of([&] { accepted = read_net(input_, read.net()); });
     ASSERT_TRUE(accepted) << document;
     for (const auto& run : runs) {
-      const std::array<bool, 6>& rules = run.first;
-      const int32_t steps = run.second;
-      const bool write =
-          steps == kNoLimit && rules == std::array<bool, 6>{1, 1, 1, 1, 1, 1};
-      const Outcome expected = reference_run(read, rules, steps, write);
-      const Outcome actual = engine_run(read, rules, steps, write);
+      const Outcome expected = reference_run(read, run.first, run.second);
+      const Outcome actual = engine_run(read, run.first, run.second);
       const std::string label =
-          name + ", " + describe(rules, steps) + "\n" + document;
+          name + ", " + describe(run.first, run.second) + "\n" + document;
       ASSERT_EQ(actual.log, expected.log) << label;
       ASSERT_EQ(actual.output, expected.output) << label;
-      ASSERT_EQ(actual.maps, expected.maps) << label;
-      ASSERT_EQ(actual.document, expected.document) << label;
+      ASSERT_EQ(actual.net, expected.net) << label;
     }
   }
 
-  std::string directory_;
   std::string input_;
 };
 
-std::array<bool, 6> rules_of(int set) {
-  std::array<bool, 6> rules;
-  for (int letter = 0; letter < 6; ++letter)
-    rules[letter] = (set >> letter) & 1;
+RuleSet rules_of(int set) {
+  RuleSet rules;
+  for (int rule = 0; rule < kRuleCount; ++rule)
+    rules.set(static_cast<Rule>(rule), (set >> rule) & 1);
   return rules;
 }
 
@@ -462,7 +402,7 @@ TEST_F(ReductionEngineTest, SmallNets) {
   NetGenerator generator(20240611);
   const int32_t limits[] = {0, 1, 2, 3, 7};
   for (int n = 0; n < 2000; ++n) {
-    std::vector<std::pair<std::array<bool, 6>, int32_t>> runs;
+    std::vector<std::pair<RuleSet, int32_t>> runs;
     for (int set = 0; set < 64; ++set) {
       runs.emplace_back(rules_of(set), kNoLimit);
       runs.emplace_back(rules_of(set), limits[(n + set) % 5]);
@@ -476,7 +416,7 @@ TEST_F(ReductionEngineTest, SmallNets) {
 TEST_F(ReductionEngineTest, NetsWithHubs) {
   NetGenerator generator(77);
   for (int n = 0; n < 12; ++n) {
-    std::vector<std::pair<std::array<bool, 6>, int32_t>> runs;
+    std::vector<std::pair<RuleSet, int32_t>> runs;
     for (int set : {63, 1 + n % 62, 62 - n % 31}) {
       runs.emplace_back(rules_of(set), kNoLimit);
       runs.emplace_back(rules_of(set), 7);

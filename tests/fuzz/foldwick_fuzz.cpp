@@ -1,19 +1,19 @@
 // foldwick's work on arbitrary bytes: read the net, reduce it with every rule
 // and a log, write the reduced net. Besides the sanitizers it checks what the
 // tool promises of every net that it reads: the reduction engine applies the
-// same instances as the plain scanning rules, the rules keep the net
-// consistent and its two sides mirrored, and the written document loads
-// again.
-#include <array>
+// same instances as the plain scanning rules and leaves the same net, the
+// rules keep the net consistent and its two sides mirrored, and the written
+// document loads again.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "foldwick/in_memory_net.h"
 #include "foldwick/read_net.h"
-#include "foldwick/reduce_net.h"
+#include "foldwick/reduction_engine.h"
 #include "foldwick/write_reduced_net.h"
 #include "netdoc/net_document.h"
+#include "tests/foldwick/reduced_maps.h"
 #include "tests/foldwick/reference/reduce_net.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -80,23 +80,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
+  // As foldwick runs: the writer reads the reduced net from the engine.
+  ReductionEngine engine(net);
+  std::ostringstream log;
+  engine.run(RuleSet::all(), 2000000, &log);
+  const ReducedMaps reduced = reduced_maps(engine);
+
   NodeMap scanned_p_map = p_map, scanned_t_map = t_map;
   AggregationMap scanned_aggregation_map = aggregation_map;
-  std::ostringstream log, scanned_log;
-  constexpr std::array<bool, 6> kAllRules{true, true, true, true, true, true};
-  reduce_net(net, {kAllRules, 2000000, &log});
+  std::ostringstream scanned_log;
   reference::reduce_net({scanned_p_map, scanned_t_map, scanned_aggregation_map},
-                        {kAllRules, 2000000, &scanned_log});
-  if (log.str() != scanned_log.str() || !same_nodes(p_map, scanned_p_map) ||
-      !same_nodes(t_map, scanned_t_map) ||
-      !same_survivor_sets(p_map, aggregation_map, scanned_aggregation_map) ||
-      !same_survivor_sets(t_map, aggregation_map, scanned_aggregation_map))
+                        {RuleSet::all(), 2000000, &scanned_log});
+  if (log.str() != scanned_log.str() ||
+      !same_nodes(reduced.p_map, scanned_p_map) ||
+      !same_nodes(reduced.t_map, scanned_t_map) ||
+      !same_survivor_sets(scanned_p_map, reduced.aggregation_map,
+                          scanned_aggregation_map) ||
+      !same_survivor_sets(scanned_t_map, reduced.aggregation_map,
+                          scanned_aggregation_map))
     fail("the reduction engine and the scanning rules disagree");
 
-  if (!is_net_consistent(p_map, t_map)) fail("reduced net inconsistent");
-  if (!mirrored(p_map, t_map) || !mirrored(t_map, p_map))
+  if (!is_net_consistent(scanned_p_map, scanned_t_map))
+    fail("reduced net inconsistent");
+  if (!mirrored(scanned_p_map, scanned_t_map) ||
+      !mirrored(scanned_t_map, scanned_p_map))
     fail("reduced net not mirrored");
-  if (write_reduced_net(input, output, net)) {
+  if (write_reduced_net(input, output, engine)) {
     wxXmlDocument written;
     if (!load_net_document(output, written))
       fail("the reduced net written does not load again");

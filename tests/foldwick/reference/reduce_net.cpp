@@ -1,5 +1,6 @@
 #include "tests/foldwick/reference/reduce_net.h"
 
+#include <array>
 #include <iostream>
 
 #include "tests/foldwick/reference/rules.h"
@@ -7,15 +8,17 @@
 namespace reference {
 namespace {
 
-using Rule = bool (*)(const NetMaps&, std::ostream*);
+using RuleScan = bool (*)(const NetMaps&, std::ostream*);
 
-// In the order in which a step tries them, indexed like rule_enabled.
-const std::array<Rule, 6> kRules = {apply_rule_a, apply_rule_b, apply_rule_c,
-                                    apply_rule_d, apply_rule_e, apply_rule_f};
+// Indexed by Rule, in the order in which a step tries them.
+const std::array<RuleScan, kRuleCount> kRules = {apply_rule_a, apply_rule_b,
+                                                 apply_rule_c, apply_rule_d,
+                                                 apply_rule_e, apply_rule_f};
 
 bool apply_first_rule(const NetMaps& net, const ReductionSettings& settings) {
-  for (size_t letter = 0; letter < kRules.size(); ++letter) {
-    if (settings.rule_enabled[letter] && kRules[letter](net, settings.log))
+  for (int rule = 0; rule < kRuleCount; ++rule) {
+    if (settings.rules.has(static_cast<Rule>(rule)) &&
+        kRules[rule](net, settings.log))
       return true;
   }
   return false;
@@ -23,7 +26,7 @@ bool apply_first_rule(const NetMaps& net, const ReductionSettings& settings) {
 
 }  // namespace
 
-bool reduce_net(const NetMaps& net, const ReductionSettings& settings) {
+void reduce_net(const NetMaps& net, const ReductionSettings& settings) {
   bool progress = true;
   for (int32_t step = 0; progress && step < settings.steps; ++step) {
     // Every step starts afresh from rule A and the first entry: an applied
@@ -32,7 +35,6 @@ bool reduce_net(const NetMaps& net, const ReductionSettings& settings) {
     if (!is_net_consistent(net.p_map, net.t_map))
       std::cout << "\nNet inconsistent on step " << step << "\n";
   }
-  return true;
 }
 
 }  // namespace reference

@@ -1,14 +1,21 @@
-#include "foldwick/reduce_net.h"
-
+// ReductionEngine::run and the reference driver over the scanning rules, on
+// small nets made by hand: which rule each step applies, where the step limit
+// ends the run, and the test of the net after every step. Every row runs on
+// both, with the log and without.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foldwick/options.h"
+#include "foldwick/reduction_engine.h"
 #include "tests/foldwick/arc_net.h"
+#include "tests/foldwick/net_text.h"
+#include "tests/foldwick/reduced_maps.h"
+#include "tests/foldwick/reference/reduce_net.h"
 
 namespace {
 
@@ -29,21 +36,43 @@ const char kChainTransitionArcs[] = "t1>p2 t2>p3";
 
 const int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
+// What a run leaves: the log, standard output, and net_text() of the reduced
+// net with the sets of the nodes left.
 struct Reduction {
-  bool returned;
   std::string log;
   std::string output;
+  std::string net;
 };
 
-Reduction reduce(ArcNet& net, const char* letters, int32_t steps) {
+Reduction engine_run(ArcNet& net, RuleSet rules, int32_t steps, bool with_log) {
   std::ostringstream log;
   ::testing::internal::CaptureStdout();
-  const bool returned =
-      reduce_net(net.maps(), {rules_from_letters(letters), steps, &log});
-  return {returned, log.str(), ::testing::internal::GetCapturedStdout()};
+  ReductionEngine engine(net.maps());
+  engine.run(rules, steps, with_log ? &log : nullptr);
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  const ReducedMaps reduced = reduced_maps(engine);
+  return {log.str(), output,
+          net_text(reduced.p_map, reduced.t_map, reduced.aggregation_map)};
 }
 
-TEST(ReduceNetTest, AppliesTheFirstEnabledRuleThatMatches) {
+Reduction reference_run(ArcNet& net, RuleSet rules, int32_t steps,
+                        bool with_log) {
+  std::ostringstream log;
+  ::testing::internal::CaptureStdout();
+  reference::reduce_net(net.maps(), {rules, steps, with_log ? &log : nullptr});
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  return {log.str(), output,
+          net_text(net.p_map, net.t_map,
+                   survivor_sets(net.p_map, net.t_map, net.aggregation_map))};
+}
+
+using Run = Reduction (*)(ArcNet&, RuleSet, int32_t, bool);
+const struct {
+  const char* name;
+  Run run;
+} kRuns[] = {{"engine", engine_run}, {"reference", reference_run}};
+
+TEST(ReductionRunTest, AppliesTheFirstEnabledRuleThatMatches) {
   const struct {
     const char* label;
     const char* place_arcs;
@@ -78,32 +107,39 @@ TEST(ReduceNetTest, AppliesTheFirstEnabledRuleThatMatches) {
        "C:t0,a,b,t1 reduced\nA:p0,t0,a reduced\nA:p0,t1,p1 reduced\n"},
   };
   for (const auto& row : rows) {
-    ArcNet net = arc_net(row.place_arcs, row.transition_arcs);
-    const Reduction run = reduce(net, row.letters, row.steps);
-    EXPECT_TRUE(run.returned) << row.label;
-    EXPECT_EQ(run.log, row.log) << row.label;
-    EXPECT_EQ(run.output, "") << row.label;
+    std::vector<std::string> nets;
+    for (const auto& run : kRuns) {
+      const std::string label = std::string(row.label) + ", " + run.name;
+      ArcNet net = arc_net(row.place_arcs, row.transition_arcs);
+      const Reduction logged =
+          run.run(net, rules_from_letters(row.letters), row.steps, true);
+      EXPECT_EQ(logged.log, row.log) << label;
+      EXPECT_EQ(logged.output, "") << label;
 
-    ArcNet silent = arc_net(row.place_arcs, row.transition_arcs);
-    EXPECT_TRUE(reduce_net(
-        silent.maps(), {rules_from_letters(row.letters), row.steps, nullptr}))
-        << row.label;
-    EXPECT_EQ(silent.text(), net.text()) << row.label;
+      ArcNet silent = arc_net(row.place_arcs, row.transition_arcs);
+      const Reduction unlogged =
+          run.run(silent, rules_from_letters(row.letters), row.steps, false);
+      EXPECT_EQ(unlogged.log, "") << label;
+      EXPECT_EQ(unlogged.output, "") << label;
+      EXPECT_EQ(unlogged.net, logged.net) << label;
+      nets.push_back(logged.net);
+    }
+    EXPECT_EQ(nets[1], nets[0]) << row.label << ": reference and engine";
   }
 }
 
-TEST(ReduceNetTest, RunsToTheEndOfTheNet) {
-  ArcNet net = arc_net(kChainPlaceArcs, kChainTransitionArcs);
-  reduce(net, "ABCDEF", kNoLimit);
-  EXPECT_EQ(net.text(),
-            "P p1 in{} out{}\n"
-            "A p1 {p1 p2 p3 t1 t2}\nA p2 {p2}\nA p3 {p3}\nA t1 {t1}\n"
-            "A t2 {t2}\n");
+TEST(ReductionRunTest, RunsToTheEndOfTheNet) {
+  for (const auto& run : kRuns) {
+    ArcNet net = arc_net(kChainPlaceArcs, kChainTransitionArcs);
+    EXPECT_EQ(run.run(net, RuleSet::all(), kNoLimit, true).net,
+              "P p1 in{} out{}\nA p1 {p1 p2 p3 t1 t2}\n")
+        << run.name;
+  }
 }
 
 // A transition naming a place that does not exist: no rule matches it, and
 // every consistency test fails, so the messages show which steps were tested.
-TEST(ReduceNetTest, TestsTheNetAfterEveryStep) {
+TEST(ReductionRunTest, TestsTheNetAfterEveryStep) {
   const struct {
     const char* label;
     const char* letters;
@@ -124,12 +160,18 @@ TEST(ReduceNetTest, TestsTheNetAfterEveryStep) {
       {"negative limit: no test", "A", -1, "", ""},
   };
   for (const auto& row : rows) {
-    ArcNet net = arc_net(kChainPlaceArcs, kChainTransitionArcs);
-    net.t_map["ghost"].inputs.insert("nowhere");
-    const Reduction run = reduce(net, row.letters, row.steps);
-    EXPECT_TRUE(run.returned) << row.label;
-    EXPECT_EQ(run.output, row.output) << row.label;
-    EXPECT_EQ(run.log, row.log) << row.label;
+    for (const auto& run : kRuns) {
+      const std::string label = std::string(row.label) + ", " + run.name;
+      ArcNet net = arc_net(kChainPlaceArcs, kChainTransitionArcs);
+      // Declared, as every name the engine is given.
+      net.t_map["ghost"].inputs.insert("nowhere");
+      net.aggregation_map["ghost"].insert("ghost");
+      net.aggregation_map["nowhere"].insert("nowhere");
+      const Reduction reduced =
+          run.run(net, rules_from_letters(row.letters), row.steps, true);
+      EXPECT_EQ(reduced.output, row.output) << label;
+      EXPECT_EQ(reduced.log, row.log) << label;
+    }
   }
 }
 
