@@ -100,10 +100,10 @@ class TreeBuilder {
     XML_SetCommentHandler(parser, comment);
     XML_SetProcessingInstructionHandler(parser, instruction);
     XML_SetDoctypeDeclHandler(parser, doctype, nullptr);
-    XML_SetXmlDeclHandler(parser, declaration);
+    XML_SetDefaultHandlerExpand(parser, unhandled);
     XML_SetUnknownEncodingHandler(parser, unknown_encoding, nullptr);
-    // No default handler: with one, the parser would hand it each reference
-    // to an internal entity in text instead of expanding it.
+    // The default handler that leaves references to internal entities in
+    // text to be expanded; a plain one would be handed them instead.
   }
 
   void set_code_units(CodeUnits units) { units_ = units; }
@@ -117,7 +117,7 @@ class TreeBuilder {
     document.SetDocumentNode(document_node_.release());
     document.SetDoctype(doctype_);
     if (!version_.empty()) document.SetVersion(version_);
-    document.SetFileEncoding(encoding_);
+    if (!encoding_.empty()) document.SetFileEncoding(encoding_);
   }
 
  private:
@@ -265,11 +265,22 @@ class TreeBuilder {
                                      from_utf8(public_id));
   }
 
-  static void XMLCALL declaration(void* data, const XML_Char* version,
-                                  const XML_Char* encoding, int) {
+  // The library reads the version and the encoding off the text of the XML
+  // declaration, where a blank before "=" hides them (the parser's own
+  // reading does not). Nothing of ours reads either; the document only keeps
+  // what the library's load gives it.
+  static void XMLCALL unhandled(void* data, const XML_Char* text, int length) {
+    if (length <= 6 || std::memcmp(text, "<?xml ", 6) != 0) return;
     TreeBuilder& self = of(data);
-    if (version != nullptr) self.version_ = from_utf8(version);
-    if (encoding != nullptr) self.encoding_ = from_utf8(encoding);
+    const wxString declaration = from_utf8(text, length);
+    int at = declaration.Find(wxS("encoding="));
+    if (at != wxNOT_FOUND)
+      self.encoding_ =
+          declaration.Mid(at + 10).BeforeFirst(declaration[size_t(at) + 9]);
+    at = declaration.Find(wxS("version="));
+    if (at != wxNOT_FOUND)
+      self.version_ =
+          declaration.Mid(at + 9).BeforeFirst(declaration[size_t(at) + 8]);
   }
 
   XML_Parser parser_;

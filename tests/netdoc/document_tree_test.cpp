@@ -68,6 +68,9 @@ const Row kSameAsLibrary[] = {
     {"line numbers", "<r>\n<a\nb=\"1\">\n\ntext\n</a>\n<!--\n-->\n</r>"},
     {"declaration with encoding and standalone",
      "<?xml version=\"1.1\" encoding=\"utf-8\" standalone=\"yes\"?><r/>"},
+    // Found by fuzzing: the library reads both off the declaration's text.
+    {"declaration with blanks and line breaks around its equals signs",
+     "<?xml version = '1.0' encoding\r\r='utf-8'?><r/>"},
     {"UTF-8 with byte order mark",
      "\xEF\xBB\xBF<r n=\"\xC3\xA9\">\xE2\x82\xAC</r>"},
     {"ISO-8859-1",
