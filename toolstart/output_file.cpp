@@ -183,10 +183,8 @@ bool OutputFile::commit() {
   if (done && !temporary_.empty() &&
       ::rename(temporary_.c_str(), target_.c_str()) != 0)
     done = false, error = errno;
-  if (!done && !temporary_.empty()) ::unlink(temporary_.c_str());
-  stream_.rdbuf(nullptr);
-  buffer_.reset();
-  temporary_.clear();
+  if (done) temporary_.clear();  // it is the target now
+  release();
   if (!done) report("can't write file '%s'", path_, error);
   return done;
 }
@@ -194,10 +192,14 @@ bool OutputFile::commit() {
 void OutputFile::discard() {
   if (buffer_ == nullptr) return;
   ::close(buffer_->fd());
+  release();
+}
+
+void OutputFile::release() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
   stream_.rdbuf(nullptr);
   buffer_.reset();
-  temporary_.clear();
 }
 
 bool write_whole_file(const std::string& path, const std::string& content) {

@@ -47,6 +47,9 @@ class OutputFile {
  private:
   class Buffer;
   void discard();
+  // Removes a new file that did not become the target and closes the stream.
+  // REQUIRES: the file descriptor is closed.
+  void release();
 
   std::string path_;       // as given, for the messages
   std::string target_;     // the file that is replaced
