@@ -144,7 +144,7 @@ class TreeBuilder {
       text_node_->SetContent(from_utf8(text_.data(), text_.size()));
     text_node_ = nullptr;
     text_.clear();
-    in_run_ = false;
+    run_end_ = -1;
   }
 
   static void XMLCALL start_element(void* data, const XML_Char* name,
@@ -192,7 +192,11 @@ class TreeBuilder {
   // split further where a read ends and, in a file that is not UTF-8, where
   // the parser's conversion buffer fills. The library drops every piece of
   // white space only until one holds something else; a run that a read or
-  // the buffer split is taken here as the one piece it is.
+  // the buffer split is taken here as the one piece it is. A reference that
+  // gives no text ends the run before it all the same, though nothing of it
+  // reaches this handler (an external or a skipped entity goes to the
+  // default handler, an internal one whose value is empty to no handler at
+  // all): a piece continues a run only where the run ended in the file.
   static void XMLCALL characters(void* data, const XML_Char* text, int length) {
     TreeBuilder& self = of(data);
     if (self.too_deep_line_ != 0) return;
@@ -200,10 +204,12 @@ class TreeBuilder {
       self.text_.append(text, length);
       return;
     }
-    const bool run = self.written_as_is();
-    if (!(run && self.in_run_)) self.text_.clear();
+    const XML_Index start =
+        self.written_as_is() ? XML_GetCurrentByteIndex(self.parser_) : -1;
+    if (start < 0 || start != self.run_end_) self.text_.clear();
     self.text_.append(text, length);
-    self.in_run_ = run;
+    self.run_end_ =
+        start < 0 ? -1 : start + XML_GetCurrentByteCount(self.parser_);
     if (white_only(text, length)) return;
     self.text_node_ =
         new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), wxEmptyString, self.line());
@@ -289,8 +295,10 @@ class TreeBuilder {
   wxXmlNode* parent_;                // the element whose content is parsed
   wxXmlNode* last_child_ = nullptr;  // of parent_
   wxXmlNode* text_node_ = nullptr;   // the text or CDATA being gathered
-  std::string text_;     // its content; before a text node, its white start
-  bool in_run_ = false;  // the last piece was characters written as they are
+  std::string text_;  // its content; before a text node, its white start
+  // Where in the file the last piece ended when it was characters written as
+  // they are, or -1.
+  XML_Index run_end_ = -1;
   int level_ = 0;
   int uncounted_ = 0;  // 1 inside an "aggregates" that is no level
   unsigned long too_deep_line_ = 0;

@@ -91,6 +91,17 @@ const Row kSameAsLibrary[] = {
      utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>  x</r>", true,
            false)},
     {"UTF-16 big-endian without mark", utf16("<r> &lt;y</r>", false, false)},
+    // Former faults: a reference that gives no text kept the blanks before it.
+    {"an external entity after blanks",
+     "<!DOCTYPE r [<!ENTITY x SYSTEM \"x.txt\">]><r><n> &x;get</n></r>"},
+    {"an undeclared entity with an external subset after blanks",
+     "<!DOCTYPE r SYSTEM \"r.dtd\"><r><n>\t &u;get</n></r>"},
+    {"an internal entity with an empty value after blanks",
+     "<!DOCTYPE r [<!ENTITY e \"\">]><r><n> &e;get</n></r>"},
+    {"blanks and text on both sides of references that give no text",
+     "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY x SYSTEM \"x.txt\">"
+     "<!ENTITY e \"\">]><r><n> &x; get</n><n>a &e; b</n><n> &u;&e;\n"
+     "&x;  </n><n>  &e;&x;&u;c </n><n>\n  &u;  d&x;</n></r>"},
     // Not well-formed.
     {"empty file", ""},
     {"white space only", " \n\t"},
