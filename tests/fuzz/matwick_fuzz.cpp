@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "matwick/write_incidence_matrices.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -48,13 +49,34 @@ Departures departures_of(const uint8_t* data, size_t size) {
   return departures;
 }
 
+// Both loads log a parse error last as "... at line N"; 0 when a load logged
+// none.
+long refusal_line(const LoadResult& result) {
+  static const char kAt[] = " at line ";
+  const std::string::size_type at = result.log.rfind(kAt);
+  if (at == std::string::npos) return 0;
+  return std::strtol(result.log.c_str() + at + sizeof kAt - 1, nullptr, 10);
+}
+
+// The tree builder stops at the first byte that a foreign encoding does not
+// define; the library reads past it, into a tree or to a later error of its
+// own. A refusal at or before the library's is that difference and no other.
+bool only_foreign_byte_refused(const LoadResult& library,
+                               const LoadResult& built) {
+  if (built.loaded) return false;
+  if (library.loaded) return true;
+  const long line = refusal_line(built);
+  return line > 0 && line <= refusal_line(library);
+}
+
 void compare_loads(const uint8_t* data, size_t size, const std::string& path) {
   const Departures departures = departures_of(data, size);
   if (departures.internal_entity) return;
   const LoadResult library =
       load_with_library(std::string(reinterpret_cast<const char*>(data), size));
   const LoadResult built = load_with_tree_builder(path);
-  if (departures.foreign_encoding && library.loaded && !built.loaded) return;
+  if (departures.foreign_encoding && only_foreign_byte_refused(library, built))
+    return;
   if (!(library == built)) {
     std::fprintf(stderr,
                  "the library's load:\n%s%s\nload_document_tree:\n%s%s\n",
