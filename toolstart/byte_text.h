@@ -21,4 +21,17 @@ std::string bytes_from_wx(const wxString& text);
 // Returns the full path of `name` as the bytes to hand to the file system.
 std::string native_path(const wxFileName& name);
 
+// Returns `bytes` as text to show in a message, such as a file name as the
+// user gave it: valid UTF-8 decoded to its characters, every other byte b as
+// the lone surrogate U+DC00+b. No valid UTF-8 decodes to such a surrogate, so
+// the bytes stay recoverable. The library's own conversions write each
+// surrogate as three bytes; only ByteLog (toolstart/byte_log.h) writes them
+// back as the bytes. Not for file system paths: use wx_from_bytes.
+wxString wx_escaped_from_bytes(const std::string& bytes);
+
+// Returns `text` as UTF-8, except that each surrogate U+DC80..U+DCFF is the
+// byte it stands for, so that it inverts wx_escaped_from_bytes. Any other
+// surrogate is written as three bytes, as the library writes it.
+std::string bytes_from_wx_escaped(const wxString& text);
+
 #endif  // TOOLSTART_BYTE_TEXT_H_

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <wx/log.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -16,21 +18,61 @@ namespace {
 
 void report(const char* format, const std::string& path, int error) {
   errno = error;
-  wxLogSysError(format, wx_from_bytes(path));
+  wxLogSysError(format, wx_escaped_from_bytes(path));
 }
 
-// A symbolic link is written through, as opening it would: the link stays
-// and the file it names is replaced. A dangling link resolves to nothing and
-// is itself replaced.
-std::string link_target(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
+// The new files not yet in place, for a signal to remove before it ends the
+// process. A signal handler can reach nothing but process-wide state, and
+// may only load and store lock-free atomics; each slot points at the bytes
+// of a name that its OutputFile keeps unchanged while the name is here. No
+// tool has more than two files under way at once.
+constexpr int kPendingSlots = 8;
+std::atomic<const char*> pending_new_files[kPendingSlots];
+
+void remember_new_file(const char* name) {
+  for (std::atomic<const char*>& slot : pending_new_files) {
+    const char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, name)) return;
+  }
 }
+
+void forget_new_file(const char* name) {
+  for (std::atomic<const char*>& slot : pending_new_files) {
+    const char* expected = name;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_new_files_and_end(int signal) {
+  for (std::atomic<const char*>& slot : pending_new_files) {
+    const char* name = slot.exchange(nullptr);
+    if (name != nullptr) ::unlink(name);
+  }
+  // Blocked while this handler runs, the signal ends the process as soon as
+  // the handler returns, with the status it would have had.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Holds back the ending signals while a new file is created and remembered,
+// so that none can end the process between the two.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    ::sigemptyset(&held);
+    for (int signal : kEndingSignals) ::sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // The name of the new file: the target's with six random characters after a
 // dot, shortened where the target's own name leaves no room for them.
@@ -45,17 +87,31 @@ std::string temporary_pattern(const std::string& target) {
   return pattern + ".XXXXXX";
 }
 
-// Gives the new file what the file it replaces had, or what a newly created
-// file would get.
-void take_over_attributes(int fd, const struct stat* replaced) {
-  if (replaced != nullptr) {
-    (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
-    (void)::fchmod(fd, replaced->st_mode & 07777);
-    return;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool is_same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where the file open on `fd` stands, as the kernel reached it: a path free
+// of links that names that very file now. Empty when there is none to be
+// had, as for a file removed since it was opened.
+std::string place_of_open_file(int fd, const struct stat& opened) {
+  std::string place(PATH_MAX, '\0');
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = ::readlink(self.c_str(), &place[0], place.size());
+  if (size <= 0 || static_cast<size_t>(size) >= place.size()) return "";
+  place.resize(size);
+  struct stat there;
+  if (::lstat(place.c_str(), &there) != 0 || !S_ISREG(there.st_mode) ||
+      !is_same_file(there, opened))
+    return "";
+  return place;
 }
 
 // A folder we may not write holds no new file, yet the target in it may
@@ -64,7 +120,52 @@ bool only_in_place(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// Gives the new file what the file it replaces had, or what a newly created
+// file would get. Returns false when the new file cannot have the owner and
+// group of the one it replaces: only their owner or root can give them,
+// which also makes sure that a sticky folder lets us rename over the file.
+// The set-user-ID and set-group-ID bits are not carried over: they belong to
+// the content that is being replaced.
+bool take_over_attributes(int fd, const struct stat* replaced) {
+  if (replaced == nullptr) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+    return true;
+  }
+  if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) return false;
+  (void)::fchmod(fd, replaced->st_mode & 07777 & ~(S_ISUID | S_ISGID));
+  return true;
+}
+
+// Puts the folder's entries on disk, so that a rename survives a crash.
+// Returns 0, or the error of a sync that failed.
+int sync_folder(const std::string& path) {
+  const int fd =
+      ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;  // a folder we may not read is not ours to sync
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
 }  // namespace
+
+void guard_output_files_against_signals() {
+  struct sigaction action = {};
+  action.sa_handler = remove_new_files_and_end;
+  ::sigemptyset(&action.sa_mask);
+  for (int signal : kEndingSignals) ::sigaddset(&action.sa_mask, signal);
+  for (int signal : kEndingSignals) {
+    struct sigaction previous;
+    // A signal that whoever started us ignores stays ignored.
+    if (::sigaction(signal, nullptr, &previous) == 0 &&
+        previous.sa_handler == SIG_IGN)
+      continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 // Hands the stream's bytes to the file descriptor a block at a time and
 // remembers the first failure, after which it takes nothing more.
@@ -133,42 +234,87 @@ bool OutputFile::is_open() const { return buffer_ != nullptr; }
 
 bool OutputFile::open(const std::string& path) {
   path_ = path;
-  target_ = link_target(path);
-  struct stat info;
-  const bool exists = ::stat(target_.c_str(), &info) == 0;
-  // A device or pipe has no content to keep, and a file we may not write
-  // must fail as opening it would.
-  bool in_place = target_.empty() || (exists && !S_ISREG(info.st_mode)) ||
-                  (exists && ::access(target_.c_str(), W_OK) != 0);
-  int fd = -1;
-  if (!in_place) {
-    temporary_ = temporary_pattern(target_);
-    fd = ::mkostemp(&temporary_[0], O_CLOEXEC);
+  // The kernel walks the path as a plain write would, with every check it
+  // makes on the way (links in sticky folders, search permission, loops, the
+  // length of names), before anything is created.
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) != 0) {
+    const int error = errno;
+    // A missing file, or a link whose chain ends in one: the new file takes
+    // the name.
+    if (error == ENOENT && !path.empty())
+      return start_new_file(path, nullptr) == kStarted;
+    report("can't open file '%s'", path_, error);
+    return false;
+  }
+  // The open of a plain write, but for the truncation: the kernel decides
+  // whether we may write this file as it would decide for that write.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat opened;
+  if (fd < 0 || ::fstat(fd, &opened) != 0) {
+    report("can't open file '%s'", path_, errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  // Replacing the file keeps what it held until the new one is whole; it is
+  // done only where the file loses nothing by it: not its other names, nor
+  // its owner, nor its place when we cannot tell where it stands.
+  if (S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
+    const std::string place = place_of_open_file(fd, opened);
+    const Start start =
+        place.empty() ? kInPlace : start_new_file(place, &opened);
+    if (start != kInPlace) {
+      ::close(fd);
+      return start == kStarted;
+    }
+  }
+  return write_in_place(fd, opened);
+}
+
+OutputFile::Start OutputFile::start_new_file(const std::string& target,
+                                             const struct stat* replaced) {
+  std::string name = temporary_pattern(target);
+  int fd;
+  {
+    EndingSignalsHeld held;
+    fd = ::mkostemp(&name[0], O_CLOEXEC);
     if (fd >= 0) {
-      take_over_attributes(fd, exists ? &info : nullptr);
-      sync_ = true;
-    } else {
-      const int error = errno;
-      temporary_.clear();
-      if (!exists || !only_in_place(error)) {
-        report("can't open file '%s'", path_, error);
-        return false;
-      }
-      in_place = true;
+      temporary_ = std::move(name);
+      remember_new_file(temporary_.c_str());
     }
   }
-  if (in_place) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      report("can't open file '%s'", path_, errno);
-      return false;
-    }
-    struct stat opened;
-    sync_ = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  if (fd < 0) {
+    const int error = errno;
+    if (replaced != nullptr && only_in_place(error)) return kInPlace;
+    report("can't open file '%s'", path_, error);
+    return kFailed;
   }
+  if (!take_over_attributes(fd, replaced)) {
+    ::close(fd);
+    drop_new_file();
+    return kInPlace;
+  }
+  target_ = target;
+  start_stream(fd, true);
+  return kStarted;
+}
+
+bool OutputFile::write_in_place(int fd, const struct stat& opened) {
+  const bool regular = S_ISREG(opened.st_mode);
+  if (regular && ::ftruncate(fd, 0) != 0) {
+    report("can't open file '%s'", path_, errno);
+    ::close(fd);
+    return false;
+  }
+  start_stream(fd, regular);
+  return true;
+}
+
+void OutputFile::start_stream(int fd, bool sync) {
+  sync_ = sync;
   buffer_ = std::make_unique<Buffer>(fd);
   stream_.rdbuf(buffer_.get());
-  return true;
 }
 
 bool OutputFile::commit() {
@@ -180,10 +326,16 @@ bool OutputFile::commit() {
   // previous file is gone already.
   if (done && sync_ && ::fsync(fd) != 0) done = false, error = errno;
   if (::close(fd) != 0 && done) done = false, error = errno;
-  if (done && !temporary_.empty() &&
-      ::rename(temporary_.c_str(), target_.c_str()) != 0)
-    done = false, error = errno;
-  if (done) temporary_.clear();  // it is the target now
+  if (done && !temporary_.empty()) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      done = false, error = errno;
+    } else {
+      forget_new_file(temporary_.c_str());  // it is the target now
+      temporary_.clear();
+      error = sync_folder(target_);
+      done = error == 0;
+    }
+  }
   release();
   if (!done) report("can't write file '%s'", path_, error);
   return done;
@@ -196,10 +348,16 @@ void OutputFile::discard() {
 }
 
 void OutputFile::release() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  drop_new_file();
   stream_.rdbuf(nullptr);
   buffer_.reset();
+}
+
+void OutputFile::drop_new_file() {
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  forget_new_file(temporary_.c_str());
+  temporary_.clear();
 }
 
 bool write_whole_file(const std::string& path, const std::string& content) {

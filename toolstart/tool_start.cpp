@@ -10,8 +10,10 @@
 #include <iostream>
 #include <vector>
 
+#include "toolstart/byte_log.h"
 #include "toolstart/byte_text.h"
 #include "toolstart/derived_names.h"
+#include "toolstart/output_file.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ int ToolStart::begin(int argc, char** argv, wxFileName& output_file_name) {
   if (!wxInitialize()) return -1;
   initialized_ = true;
   delete wxMessageOutput::Set(new ByteStderrOutput);
+  delete wxLog::SetActiveTarget(new ByteLog);
+  guard_output_files_against_signals();
 
   std::vector<wxString> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(wx_from_bytes(argv[i]));
