@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,6 +174,70 @@ TEST_F(OutputFileTest, DanglingLinkIsReplacedByTheFile) {
   ASSERT_EQ(::lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(content_of(link), "digraph PN\n{\n}\n");
+}
+
+// A file with a second name is written in place, as a plain write would:
+// replacing it would leave the other name with the former content.
+TEST_F(OutputFileTest, FileWithTwoNamesIsWrittenInPlace) {
+  const std::string file = path("a.dot");
+  const std::string other = path("b.dot");
+  std::ofstream(file) << "a former content, longer than the new one\n";
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(write_whole_file(file, "new\n"));
+  EXPECT_EQ(content_of(other), "new\n");
+  struct stat info;
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 2u);
+  EXPECT_EQ(names_in(directory_), (std::vector<std::string>{"a.dot", "b.dot"}));
+}
+
+// The content a set-user-ID or set-group-ID bit was given for is gone.
+TEST_F(OutputFileTest, ReplacementDropsTheSetIdBits) {
+  const std::string file = path("s.dot");
+  ASSERT_TRUE(write_whole_file(file, "old\n"));
+  ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+  ASSERT_TRUE(write_whole_file(file, "new\n"));
+  struct stat info;
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// A signal that ends the process takes the new files of every file under
+// way with it; the files they were to replace stay as they were.
+TEST_F(OutputFileTest, EndingSignalsRemoveTheNewFiles) {
+  const std::string log = path("net.log");
+  ASSERT_TRUE(write_whole_file(log, "former log\n"));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(signal, SIG_DFL);
+      guard_output_files_against_signals();
+      OutputFile first, second;
+      if (!first.open(log) || !second.open(path("net_reduced.xml"))) _exit(2);
+      first.stream() << "A:p,t,q reduced\n";
+      second.stream() << "<petrinet/>\n";
+      ::raise(signal);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal << " status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net.log"});
+    EXPECT_EQ(content_of(log), "former log\n");
+  }
+}
+
+// A reader that has gone makes the write fail, not the process end.
+TEST(OutputFilePipeTest, ABrokenPipeIsAFailedWrite) {
+  guard_output_files_against_signals();
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  const std::string writer = "/dev/fd/" + std::to_string(ends[1]);
+  EXPECT_FALSE(write_whole_file(writer, "digraph PN\n{\n}\n"));
+  ::close(ends[1]);
 }
 
 // A target whose name leaves no room for the new file's suffix still gets
