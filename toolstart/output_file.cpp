@@ -1,6 +1,7 @@
 #include "toolstart/output_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -23,32 +24,39 @@ void report(const char* format, const std::string& path, int error) {
 
 // The new files not yet in place, for a signal to remove before it ends the
 // process. A signal handler can reach nothing but process-wide state, and
-// may only load and store lock-free atomics; each slot points at the bytes
-// of a name that its OutputFile keeps unchanged while the name is here. No
-// tool has more than two files under way at once.
+// may only load and store lock-free atomics. A slot holds the folder and the
+// bytes of a name that its OutputFile keeps unchanged while the name is
+// here; it is filled while the ending signals are held. No tool has more
+// than two files under way at once.
+struct PendingNewFile {
+  std::atomic<int> folder{-1};
+  std::atomic<const char*> name{nullptr};
+};
 constexpr int kPendingSlots = 8;
-std::atomic<const char*> pending_new_files[kPendingSlots];
+PendingNewFile pending_new_files[kPendingSlots];
 
-void remember_new_file(const char* name) {
-  for (std::atomic<const char*>& slot : pending_new_files) {
-    const char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, name)) return;
+void remember_new_file(int folder, const char* name) {
+  for (PendingNewFile& slot : pending_new_files) {
+    if (slot.name.load() != nullptr) continue;
+    slot.folder = folder;
+    slot.name = name;
+    return;
   }
 }
 
 void forget_new_file(const char* name) {
-  for (std::atomic<const char*>& slot : pending_new_files) {
+  for (PendingNewFile& slot : pending_new_files) {
     const char* expected = name;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
+    if (slot.name.compare_exchange_strong(expected, nullptr)) return;
   }
 }
 
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void remove_new_files_and_end(int signal) {
-  for (std::atomic<const char*>& slot : pending_new_files) {
-    const char* name = slot.exchange(nullptr);
-    if (name != nullptr) ::unlink(name);
+  for (PendingNewFile& slot : pending_new_files) {
+    const char* name = slot.name.exchange(nullptr);
+    if (name != nullptr) ::unlinkat(slot.folder, name, 0);
   }
   // Blocked while this handler runs, the signal ends the process as soon as
   // the handler returns, with the status it would have had.
@@ -78,40 +86,70 @@ class EndingSignalsHeld {
 // dot, shortened where the target's own name leaves no room for them.
 std::string temporary_pattern(const std::string& target) {
   constexpr size_t kSuffix = 7;  // ".XXXXXX"
-  const size_t slash = target.rfind('/');
-  const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t name_size = target.size() - name_start;
   std::string pattern = target;
-  if (name_size + kSuffix > NAME_MAX)
-    pattern.resize(name_start + NAME_MAX - kSuffix);
+  if (pattern.size() + kSuffix > NAME_MAX) pattern.resize(NAME_MAX - kSuffix);
   return pattern + ".XXXXXX";
 }
 
-std::string folder_of(const std::string& path) {
+// Creates a new file named after `target` in the folder open on `folder`,
+// with a name no file had, and returns its descriptor and its name in
+// `name`; -1 with errno set when it cannot.
+int create_beside(int folder, const std::string& target, std::string& name) {
+  static const char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  name = temporary_pattern(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != sizeof random) return -1;
+    for (size_t i = 0; i < sizeof random; ++i)
+      name[name.size() - sizeof random + i] =
+          kLetters[random[i] % (sizeof kLetters - 1)];
+    const int fd =
+        ::openat(folder, name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Splits `path` into the folder that holds the entry and the entry's name.
+void split_path(const std::string& path, std::string& folder,
+                std::string& name) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  folder = slash == std::string::npos ? "."
+           : slash == 0               ? "/"
+                                      : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool is_same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Where the file open on `fd` stands, as the kernel reached it: a path free
-// of links that names that very file now. Empty when there is none to be
-// had, as for a file removed since it was opened.
-std::string place_of_open_file(int fd, const struct stat& opened) {
+// Opens the folder in which the file open on `fd` stands, as the kernel
+// reached it, and gives the file's name there. Returns the folder's
+// descriptor, or -1 when the file cannot be found there now, as when it was
+// removed since it was opened. Once the folder is open, no change to the
+// path that led to it moves what is done in it.
+int folder_of_open_file(int fd, const struct stat& opened, std::string& name) {
   std::string place(PATH_MAX, '\0');
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t size = ::readlink(self.c_str(), &place[0], place.size());
-  if (size <= 0 || static_cast<size_t>(size) >= place.size()) return "";
+  if (size <= 0 || static_cast<size_t>(size) >= place.size()) return -1;
   place.resize(size);
+  std::string folder_path;
+  split_path(place, folder_path, name);
+  const int folder =
+      ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
   struct stat there;
-  if (::lstat(place.c_str(), &there) != 0 || !S_ISREG(there.st_mode) ||
-      !is_same_file(there, opened))
-    return "";
-  return place;
+  if (name.empty() ||
+      ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(there.st_mode) || !is_same_file(there, opened)) {
+    ::close(folder);
+    return -1;
+  }
+  return folder;
 }
 
 // A folder we may not write holds no new file, yet the target in it may
@@ -138,11 +176,10 @@ bool take_over_attributes(int fd, const struct stat* replaced) {
   return true;
 }
 
-// Puts the folder's entries on disk, so that a rename survives a crash.
-// Returns 0, or the error of a sync that failed.
-int sync_folder(const std::string& path) {
-  const int fd =
-      ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Puts the entries of the folder open on `folder` on disk, so that a rename
+// survives a crash. Returns 0, or the error of a sync that failed.
+int sync_folder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;  // a folder we may not read is not ours to sync
   const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
   ::close(fd);
@@ -242,8 +279,7 @@ bool OutputFile::open(const std::string& path) {
     const int error = errno;
     // A missing file, or a link whose chain ends in one: the new file takes
     // the name.
-    if (error == ENOENT && !path.empty())
-      return start_new_file(path, nullptr) == kStarted;
+    if (error == ENOENT && !path.empty()) return create(path);
     report("can't open file '%s'", path_, error);
     return false;
   }
@@ -261,9 +297,10 @@ bool OutputFile::open(const std::string& path) {
   // done only where the file loses nothing by it: not its other names, nor
   // its owner, nor its place when we cannot tell where it stands.
   if (S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
-    const std::string place = place_of_open_file(fd, opened);
+    std::string name;
+    const int folder = folder_of_open_file(fd, opened, name);
     const Start start =
-        place.empty() ? kInPlace : start_new_file(place, &opened);
+        folder < 0 ? kInPlace : start_new_file(folder, name, &opened);
     if (start != kInPlace) {
       ::close(fd);
       return start == kStarted;
@@ -272,30 +309,47 @@ bool OutputFile::open(const std::string& path) {
   return write_in_place(fd, opened);
 }
 
-OutputFile::Start OutputFile::start_new_file(const std::string& target,
+bool OutputFile::create(const std::string& path) {
+  std::string folder_path, name;
+  split_path(path, folder_path, name);
+  // As a plain open creates no file under a name that ends in a slash.
+  if (name.empty()) {
+    report("can't open file '%s'", path_, EISDIR);
+    return false;
+  }
+  const int folder =
+      ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    report("can't open file '%s'", path_, errno);
+    return false;
+  }
+  return start_new_file(folder, name, nullptr) == kStarted;
+}
+
+OutputFile::Start OutputFile::start_new_file(int folder,
+                                             const std::string& target,
                                              const struct stat* replaced) {
-  std::string name = temporary_pattern(target);
-  int fd;
+  int fd, error;
   {
     EndingSignalsHeld held;
-    fd = ::mkostemp(&name[0], O_CLOEXEC);
-    if (fd >= 0) {
-      temporary_ = std::move(name);
-      remember_new_file(temporary_.c_str());
-    }
+    fd = create_beside(folder, target, temporary_);
+    error = errno;
+    if (fd >= 0) remember_new_file(folder, temporary_.c_str());
   }
   if (fd < 0) {
-    const int error = errno;
+    temporary_.clear();
+    ::close(folder);
     if (replaced != nullptr && only_in_place(error)) return kInPlace;
     report("can't open file '%s'", path_, error);
     return kFailed;
   }
+  folder_ = folder;
+  target_ = target;
   if (!take_over_attributes(fd, replaced)) {
     ::close(fd);
-    drop_new_file();
+    release();
     return kInPlace;
   }
-  target_ = target;
   start_stream(fd, true);
   return kStarted;
 }
@@ -327,12 +381,13 @@ bool OutputFile::commit() {
   if (done && sync_ && ::fsync(fd) != 0) done = false, error = errno;
   if (::close(fd) != 0 && done) done = false, error = errno;
   if (done && !temporary_.empty()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) !=
+        0) {
       done = false, error = errno;
     } else {
       forget_new_file(temporary_.c_str());  // it is the target now
       temporary_.clear();
-      error = sync_folder(target_);
+      error = sync_folder(folder_);
       done = error == 0;
     }
   }
@@ -348,16 +403,15 @@ void OutputFile::discard() {
 }
 
 void OutputFile::release() {
-  drop_new_file();
+  if (!temporary_.empty()) {
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+    forget_new_file(temporary_.c_str());
+    temporary_.clear();
+  }
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
   stream_.rdbuf(nullptr);
   buffer_.reset();
-}
-
-void OutputFile::drop_new_file() {
-  if (temporary_.empty()) return;
-  ::unlink(temporary_.c_str());
-  forget_new_file(temporary_.c_str());
-  temporary_.clear();
 }
 
 bool write_whole_file(const std::string& path, const std::string& content) {

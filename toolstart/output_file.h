@@ -57,25 +57,29 @@ class OutputFile {
   class Buffer;
   enum Start { kStarted, kInPlace, kFailed };
 
-  // Creates the new file that is to replace `target`, the file described by
-  // `replaced`, or to be created under that name when `replaced` is null.
-  // Returns kInPlace, having created nothing, where the file must be written
-  // in place instead; kFailed after reporting the failure.
-  Start start_new_file(const std::string& target, const struct stat* replaced);
+  // Starts a new file that takes the name `path`, where nothing stands.
+  bool create(const std::string& path);
+  // Creates the new file that is to take the name `target` in the folder
+  // open on `folder`, replacing the file described by `replaced`, or
+  // standing where nothing stood when `replaced` is null. Takes `folder`
+  // over. Returns kInPlace, having created nothing, where the file must be
+  // written in place instead; kFailed after reporting the failure.
+  Start start_new_file(int folder, const std::string& target,
+                       const struct stat* replaced);
   // Writes straight into the file open on `fd`, which is truncated first
   // when it is a regular file.
   bool write_in_place(int fd, const struct stat& opened);
   void start_stream(int fd, bool sync);
   void discard();
-  // Removes a new file that did not become the target and closes the stream.
+  // Removes a new file that did not take its name and closes the stream.
   // REQUIRES: the file descriptor is closed.
   void release();
-  void drop_new_file();
 
   std::string path_;    // as given, for the messages
-  std::string target_;  // the file that is replaced
-  // The new file; empty when written in place. A signal may read its bytes
-  // at any time while it is not empty.
+  int folder_ = -1;     // where the new file stands, while there is one
+  std::string target_;  // the name it takes there
+  // The new file's name; empty when written in place. A signal may read its
+  // bytes at any time while it is not empty.
   std::string temporary_;
   bool sync_ = false;  // whether the file can be put on disk
   std::unique_ptr<Buffer> buffer_;
