@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <wx/log.h>
 
@@ -152,6 +153,25 @@ int folder_of_open_file(int fd, const struct stat& opened, std::string& name) {
   return folder;
 }
 
+// Whether the file open on `fd` has extended attributes, an access control
+// list among them, which a new file would not have. A security label does
+// not count: where the system sets them every file has one, and it gives
+// the new file its own.
+bool has_extended_attributes(int fd) {
+  const ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size <= 0) return false;
+  std::string names(size, '\0');
+  const ssize_t listed = ::flistxattr(fd, &names[0], names.size());
+  if (listed < 0) return true;  // it grew meanwhile
+  names.resize(listed);
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = names.find('\0', start);
+    if (names.compare(start, end - start, "security.selinux") != 0) return true;
+    start = end == std::string::npos ? end : end + 1;
+  }
+  return false;
+}
+
 // A folder we may not write holds no new file, yet the target in it may
 // still be written.
 bool only_in_place(int error) {
@@ -295,8 +315,10 @@ bool OutputFile::open(const std::string& path) {
   }
   // Replacing the file keeps what it held until the new one is whole; it is
   // done only where the file loses nothing by it: not its other names, nor
-  // its owner, nor its place when we cannot tell where it stands.
-  if (S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
+  // its extended attributes, nor its owner, nor its place when we cannot
+  // tell where it stands.
+  if (S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+      !has_extended_attributes(fd)) {
     std::string name;
     const int folder = folder_of_open_file(fd, opened, name);
     const Start start =

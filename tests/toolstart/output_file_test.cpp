@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +190,24 @@ TEST_F(OutputFileTest, FileWithTwoNamesIsWrittenInPlace) {
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_nlink, 2u);
   EXPECT_EQ(names_in(directory_), (std::vector<std::string>{"a.dot", "b.dot"}));
+}
+
+// Extended attributes, an access control list among them, belong to the
+// file they were set on: a new file in its place would lose them.
+TEST_F(OutputFileTest, FileWithExtendedAttributesIsWrittenInPlace) {
+  const std::string file = path("shared.dot");
+  std::ofstream(file) << "a former content, longer than the new one\n";
+  if (::setxattr(file.c_str(), "user.origin", "team", 4, 0) != 0)
+    GTEST_SKIP() << "no extended attributes here";
+  struct stat before, after;
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  ASSERT_TRUE(write_whole_file(file, "new\n"));
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(content_of(file), "new\n");
+  char value[8];
+  EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 4);
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"shared.dot"});
 }
 
 // The content a set-user-ID or set-group-ID bit was given for is gone.
