@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolstart/byte_text.h"
+#include "toolstart/path_parts.h"
 
 namespace {
 
@@ -111,16 +112,6 @@ int create_beside(int folder, const std::string& target, std::string& name) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-// Splits `path` into the folder that holds the entry and the entry's name.
-void split_path(const std::string& path, std::string& folder,
-                std::string& name) {
-  const size_t slash = path.rfind('/');
-  folder = slash == std::string::npos ? "."
-           : slash == 0               ? "/"
-                                      : path.substr(0, slash);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool is_same_file(const struct stat& a, const struct stat& b) {

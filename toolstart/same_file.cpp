@@ -4,17 +4,16 @@
 
 #include <cstdlib>
 
+#include "toolstart/path_parts.h"
+
 namespace {
 
 // The folder of `path` with every link and dot resolved, and the name in it;
 // false when the folder cannot be resolved.
 bool resolve_folder(const std::string& path, std::string& folder,
                     std::string& name) {
-  const size_t slash = path.rfind('/');
-  const std::string given = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string given;
+  split_path(path, given, name);
   char* resolved = ::realpath(given.c_str(), nullptr);
   if (resolved == nullptr) return false;
   folder = resolved;
