@@ -3,7 +3,9 @@
 // is loaded both with the library's own load and with load_document_tree,
 // and the two must build the same tree, or fail with the same message.
 #include <expat.h>
+#include <wx/strconv.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,8 +19,8 @@ namespace {
 
 // What in a document makes the two loads differ on purpose.
 struct Departures {
-  bool internal_entity = false;   // expanded in text, the library drops it
-  bool foreign_encoding = false;  // bytes it does not define are refused
+  bool internal_entity = false;  // expanded in text, the library drops it
+  std::string foreign_encoding;  // declared, and unknown to the parser
 };
 
 void XMLCALL note_entity(void* data, const XML_Char*, int parameter_entity,
@@ -28,8 +30,9 @@ void XMLCALL note_entity(void* data, const XML_Char*, int parameter_entity,
     static_cast<Departures*>(data)->internal_entity = true;
 }
 
-int XMLCALL note_encoding(void* data, const XML_Char*, XML_Encoding* info) {
-  static_cast<Departures*>(data)->foreign_encoding = true;
+int XMLCALL note_encoding(void* data, const XML_Char* name,
+                          XML_Encoding* info) {
+  static_cast<Departures*>(data)->foreign_encoding = name;
   for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte;
   info->data = nullptr;
   info->convert = nullptr;
@@ -58,32 +61,144 @@ long refusal_line(const LoadResult& result) {
   return std::strtol(result.log.c_str() + at + sizeof kAt - 1, nullptr, 10);
 }
 
-// The tree builder stops at the first byte that a foreign encoding does not
-// define; the library reads past it, into a tree or to a later error of its
-// own. A refusal at or before the library's is that difference and no other.
-bool only_foreign_byte_refused(const LoadResult& library,
-                               const LoadResult& built) {
-  if (built.loaded) return false;
-  if (library.loaded) return true;
-  const long line = refusal_line(built);
-  return line > 0 && line <= refusal_line(library);
+// The line that the byte at `index` stands on, lines ending as the parser
+// ends them: at a line feed, a carriage return, or both in that order.
+long line_at(const std::string& document, size_t index) {
+  long line = 1;
+  for (size_t i = 0; i < index; ++i)
+    if (document[i] == '\n' ||
+        (document[i] == '\r' && document[i + 1] != '\n'))
+      ++line;
+  return line;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr ||
+      std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0)
+    std::abort();
+}
+
+constexpr int kNoByte = -1;
+
+// For an encoding the parser does not know, each byte converts on its own.
+// A byte that does not convert, the tree builder refuses; the library reads
+// it as whatever its converter left from the last byte it tried, so as the
+// same character as some byte that does convert. For each byte: itself when
+// it converts, else the byte the library reads it like, else kNoByte (the
+// very first bytes tried, before anything converted, leave nothing known).
+std::array<int, 256> library_readings(const std::string& encoding) {
+  wxCSConv conv{wxString::FromUTF8(encoding)};
+  std::array<int, 256> reading;
+  std::array<long, 256> character;
+  reading.fill(kNoByte);
+  character.fill(-1);
+  char byte[2] = {0, 0};
+  wchar_t wide[10] = {};
+  bool any_converted = false;
+  for (int i = 1; i < 256; ++i) {
+    byte[0] = static_cast<char>(i);
+    if (conv.MB2WC(wide, byte, 2) != static_cast<size_t>(-1)) {
+      any_converted = true;
+      reading[i] = i;
+      character[i] = static_cast<long>(wide[0]);
+      continue;
+    }
+    if (!any_converted) continue;
+    for (int same = 1; same < 256; ++same)
+      if (reading[same] == same && character[same] == wide[0]) {
+        reading[i] = same;
+        break;
+      }
+  }
+  return reading;
+}
+
+// The line of the first byte after the XML declaration that `encoding` does
+// not define, and the same document with each such byte replaced by one that
+// the library reads alike. No line when every byte is defined or the
+// declaration does not end; an empty document when some byte has no
+// stand-in.
+struct UndefinedBytes {
+  long first_line = 0;
+  std::string stand_ins;
+};
+
+UndefinedBytes undefined_bytes(const std::string& document,
+                               const std::string& encoding) {
+  UndefinedBytes found;
+  const std::string::size_type declaration_end = document.find("?>");
+  if (document.compare(0, 5, "<?xml") != 0 ||
+      declaration_end == std::string::npos)
+    return found;
+  const std::array<int, 256> reading = library_readings(encoding);
+  std::string replaced = document;
+  bool complete = true;
+  for (size_t i = declaration_end + 2; i < document.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(document[i]);
+    if (byte == 0 || reading[byte] == byte) continue;
+    if (found.first_line == 0) found.first_line = line_at(document, i);
+    if (reading[byte] == kNoByte)
+      complete = false;
+    else
+      replaced[i] = static_cast<char>(reading[byte]);
+  }
+  if (found.first_line != 0 && complete) found.stand_ins = replaced;
+  return found;
+}
+
+// A document with a byte its declared encoding does not define is refused by
+// the tree builder at that byte at the latest; the library reads past it.
+// Fails when the tree builder reads past it; otherwise tells whether that
+// explains the whole difference: the library's load of the document is what
+// the tree builder makes of it with the library's readings of those bytes.
+bool only_undefined_bytes_differ(const std::string& document,
+                                 const std::string& encoding,
+                                 const LoadResult& library,
+                                 const LoadResult& built) {
+  const UndefinedBytes undefined = undefined_bytes(document, encoding);
+  if (undefined.first_line == 0) return false;
+  if (built.loaded || refusal_line(built) > undefined.first_line) {
+    std::fprintf(stderr,
+                 "read past a byte that '%s' does not define, on line %ld:\n"
+                 "%s%s\n",
+                 encoding.c_str(), undefined.first_line, built.tree.c_str(),
+                 built.log.c_str());
+    std::abort();
+  }
+  if (undefined.stand_ins.empty()) return true;
+  const std::string path = fuzz_output_path(2);
+  write_file(path, undefined.stand_ins);
+  const LoadResult read_alike = load_with_tree_builder(path);
+  std::remove(path.c_str());
+  if (!(read_alike == library)) {
+    std::fprintf(stderr,
+                 "the library's load:\n%s%s\nload_document_tree, with each "
+                 "byte '%s' does not define read as the library reads it:\n"
+                 "%s%s\n",
+                 library.tree.c_str(), library.log.c_str(), encoding.c_str(),
+                 read_alike.tree.c_str(), read_alike.log.c_str());
+    std::abort();
+  }
+  return true;
 }
 
 void compare_loads(const uint8_t* data, size_t size, const std::string& path) {
   const Departures departures = departures_of(data, size);
   if (departures.internal_entity) return;
-  const LoadResult library =
-      load_with_library(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string document(reinterpret_cast<const char*>(data), size);
+  const LoadResult library = load_with_library(document);
   const LoadResult built = load_with_tree_builder(path);
-  if (departures.foreign_encoding && only_foreign_byte_refused(library, built))
+  if (library == built) return;
+  if (!departures.foreign_encoding.empty() &&
+      only_undefined_bytes_differ(document, departures.foreign_encoding,
+                                  library, built))
     return;
-  if (!(library == built)) {
-    std::fprintf(stderr,
-                 "the library's load:\n%s%s\nload_document_tree:\n%s%s\n",
-                 library.tree.c_str(), library.log.c_str(), built.tree.c_str(),
-                 built.log.c_str());
-    std::abort();
-  }
+  std::fprintf(stderr, "the library's load:\n%s%s\nload_document_tree:\n%s%s\n",
+               library.tree.c_str(), library.log.c_str(), built.tree.c_str(),
+               built.log.c_str());
+  std::abort();
 }
 
 }  // namespace
