@@ -41,12 +41,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-const std::string& write_fuzz_input(const uint8_t* data, size_t size) {
-  static const std::string path = scratch_directory() + "/input.xml";
+void write_scratch_file(const std::string& path, const void* data,
+                        size_t size) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   if (std::fclose(file) != 0) std::abort();
+}
+
+const std::string& write_fuzz_input(const uint8_t* data, size_t size) {
+  static const std::string path = scratch_directory() + "/input.xml";
+  write_scratch_file(path, data, size);
   return path;
 }
 

@@ -16,6 +16,10 @@
 // Writes `size` bytes at `data` to the input file and returns its path.
 const std::string& write_fuzz_input(const uint8_t* data, size_t size);
 
+// Writes `size` bytes at `data` to `path`; aborts when that fails.
+void write_scratch_file(const std::string& path, const void* data,
+                        size_t size);
+
 // Scratch output paths in the same private directory; `index` tells several
 // outputs of one run apart. Nothing exists there before a run.
 std::string fuzz_output_path(int index);

@@ -72,14 +72,6 @@ long line_at(const std::string& document, size_t index) {
   return line;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr ||
-      std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-      std::fclose(file) != 0)
-    std::abort();
-}
-
 constexpr int kNoByte = -1;
 
 // For an encoding the parser does not know, each byte converts on its own.
@@ -169,7 +161,8 @@ bool only_undefined_bytes_differ(const std::string& document,
   }
   if (undefined.stand_ins.empty()) return true;
   const std::string path = fuzz_output_path(2);
-  write_file(path, undefined.stand_ins);
+  write_scratch_file(path, undefined.stand_ins.data(),
+                     undefined.stand_ins.size());
   const LoadResult read_alike = load_with_tree_builder(path);
   std::remove(path.c_str());
   if (!(read_alike == library)) {
