@@ -50,9 +50,15 @@ bool white_only(const XML_Char* text, size_t length) {
 // byte is converted on its own by the library's converter. A byte that does
 // not convert is marked invalid (the library meant to, but then overwrote the
 // mark with whatever the previous byte had converted to).
+//
+// The converter reads up to a NUL of the encoding's own width, found at a
+// whole character's distance from the start: in a four-byte encoding the
+// byte and three zeros make the first character and four more zeros the
+// NUL. The library hands it a single zero and lets it read on past its
+// buffer; the zeros here end the input in any encoding inside the buffer.
 int XMLCALL unknown_encoding(void*, const XML_Char* name, XML_Encoding* info) {
   wxCSConv conv{wxString(name)};
-  char byte[2] = {0, 0};
+  char byte[8] = {};
   wchar_t wide[10];
   info->map[0] = 0;
   for (int i = 1; i < 256; ++i) {

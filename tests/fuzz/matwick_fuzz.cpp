@@ -86,7 +86,7 @@ std::array<int, 256> library_readings(const std::string& encoding) {
   std::array<long, 256> character;
   reading.fill(kNoByte);
   character.fill(-1);
-  char byte[2] = {0, 0};
+  char byte[8] = {};  // zeros enough to end the input in any encoding
   wchar_t wide[10] = {};
   bool any_converted = false;
   for (int i = 1; i < 256; ++i) {
