@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "toolstart/byte_text.h"
+#include "toolstart/file_probes.h"
 #include "toolstart/path_parts.h"
 
 namespace {
@@ -53,7 +55,11 @@ void forget_new_file(const char* name) {
   }
 }
 
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Those whose default action ends the process and that someone sends to a
+// running tool: from a terminal, kill, a timer, or a CPU time limit. A
+// crash's signals are left alone: nothing can be trusted after one.
+const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 extern "C" void remove_new_files_and_end(int signal) {
   for (PendingNewFile& slot : pending_new_files) {
@@ -95,8 +101,10 @@ std::string temporary_pattern(const std::string& target) {
 
 // Creates a new file named after `target` in the folder open on `folder`,
 // with a name no file had, and returns its descriptor and its name in
-// `name`; -1 with errno set when it cannot.
-int create_beside(int folder, const std::string& target, std::string& name) {
+// `name`; -1 with errno set when it cannot. It is opened for reading too,
+// so that its content can be copied into the target instead.
+int create_beside(int folder, const std::string& target, mode_t mode,
+                  std::string& name) {
   static const char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   name = temporary_pattern(target);
@@ -108,93 +116,66 @@ int create_beside(int folder, const std::string& target, std::string& name) {
           kLetters[random[i] % (sizeof kLetters - 1)];
     const int fd =
         ::openat(folder, name.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-bool is_same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// Where the system will not make or move a name in a folder that still lets
+// a plain write write the file: a folder we may not write, a read-only
+// mount, a mount point, a folder that keeps its names.
+bool refused_in_folder(int error) {
+  return error == EACCES || error == EPERM || error == EROFS ||
+         error == EBUSY || error == EXDEV;
 }
 
-// Opens the folder in which the file open on `fd` stands, as the kernel
-// reached it, and gives the file's name there. Returns the folder's
-// descriptor, or -1 when the file cannot be found there now, as when it was
-// removed since it was opened. Once the folder is open, no change to the
-// path that led to it moves what is done in it.
-int folder_of_open_file(int fd, const struct stat& opened, std::string& name) {
-  std::string place(PATH_MAX, '\0');
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t size = ::readlink(self.c_str(), &place[0], place.size());
-  if (size <= 0 || static_cast<size_t>(size) >= place.size()) return -1;
-  place.resize(size);
-  std::string folder_path;
-  split_path(place, folder_path, name);
-  const int folder =
-      ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return -1;
-  struct stat there;
-  if (name.empty() ||
-      ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(there.st_mode) || !is_same_file(there, opened)) {
-    ::close(folder);
-    return -1;
+// Writes all of `data` to `fd`. Returns 0 or the error.
+int write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= written;
   }
-  return folder;
+  return 0;
 }
 
-// Whether the file open on `fd` has extended attributes, an access control
-// list among them, which a new file would not have. A security label does
-// not count: where the system sets them every file has one, and it gives
-// the new file its own.
-bool has_extended_attributes(int fd) {
-  const ssize_t size = ::flistxattr(fd, nullptr, 0);
-  if (size <= 0) return false;
-  std::string names(size, '\0');
-  const ssize_t listed = ::flistxattr(fd, &names[0], names.size());
-  if (listed < 0) return true;  // it grew meanwhile
-  names.resize(listed);
-  for (size_t start = 0; start < names.size();) {
-    const size_t end = names.find('\0', start);
-    if (names.compare(start, end - start, "security.selinux") != 0) return true;
-    start = end == std::string::npos ? end : end + 1;
-  }
-  return false;
-}
-
-// A folder we may not write holds no new file, yet the target in it may
-// still be written.
-bool only_in_place(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// Gives the new file what the file it replaces had, or what a newly created
-// file would get. Returns false when the new file cannot have the owner and
-// group of the one it replaces: only their owner or root can give them,
-// which also makes sure that a sticky folder lets us rename over the file.
-// The set-user-ID and set-group-ID bits are not carried over: they belong to
-// the content that is being replaced.
-bool take_over_attributes(int fd, const struct stat* replaced) {
-  if (replaced == nullptr) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, 0666 & ~mask);
-    return true;
-  }
-  if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) return false;
-  (void)::fchmod(fd, replaced->st_mode & 07777 & ~(S_ISUID | S_ISGID));
-  return true;
+// Puts the file open on `fd` on disk. Returns 0 or the error; a file that
+// cannot be synced, such as a pipe, is not ours to sync.
+int sync_file(int fd) {
+  return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 // Puts the entries of the folder open on `folder` on disk, so that a rename
-// survives a crash. Returns 0, or the error of a sync that failed.
+// survives a crash. Returns 0 or the error.
 int sync_folder(int folder) {
   const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;  // a folder we may not read is not ours to sync
-  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  const int error = sync_file(fd);
   ::close(fd);
   return error;
+}
+
+// Moves the file `from` to the name `to` in the folder open on `folder`,
+// unless a file stands there. Returns 0 or the error, EEXIST when one does.
+int rename_to_free_name(int folder, const char* from, const char* to) {
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot rename on that condition: a second name is
+  // refused just the same where one stands.
+  if (::linkat(folder, from, folder, to, 0) == 0) {
+    ::unlinkat(folder, from, 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  // Nor links: the name was free a moment ago, and renaming is all there is.
+  struct stat there;
+  if (::fstatat(folder, to, &there, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -213,6 +194,7 @@ void guard_output_files_against_signals() {
     ::sigaction(signal, &action, nullptr);
   }
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Hands the stream's bytes to the file descriptor a block at a time and
@@ -230,7 +212,7 @@ class OutputFile::Buffer : public std::streambuf {
 
   // Writes what is held. Returns false once any write has failed.
   bool drain() {
-    const bool written = write_all(pbase(), pptr() - pbase());
+    const bool written = write_out(pbase(), pptr() - pbase());
     setp(space_.data(), space_.data() + space_.size());
     return written;
   }
@@ -249,23 +231,15 @@ class OutputFile::Buffer : public std::streambuf {
   std::streamsize xsputn(const char* data, std::streamsize size) override {
     if (static_cast<size_t>(size) < static_cast<size_t>(epptr() - pptr()))
       return std::streambuf::xsputn(data, size);
-    if (!drain() || !write_all(data, size)) return 0;
+    if (!drain() || !write_out(data, size)) return 0;
     return size;
   }
 
   int sync() override { return drain() ? 0 : -1; }
 
  private:
-  bool write_all(const char* data, size_t size) {
-    while (error_ == 0 && size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno != EINTR) error_ = errno;
-        continue;
-      }
-      data += written;
-      size -= written;
-    }
+  bool write_out(const char* data, size_t size) {
+    if (error_ == 0) error_ = write_all(fd_, data, size);
     return error_ == 0;
   }
 
@@ -286,47 +260,59 @@ bool OutputFile::open(const std::string& path) {
   // makes on the way (links in sticky folders, search permission, loops, the
   // length of names), before anything is created.
   struct stat existing;
-  if (::stat(path.c_str(), &existing) != 0) {
-    const int error = errno;
-    // A missing file, or a link whose chain ends in one: the new file takes
-    // the name.
-    if (error == ENOENT && !path.empty()) return create(path);
-    report("can't open file '%s'", path_, error);
-    return false;
-  }
-  // The open of a plain write, but for the truncation: the kernel decides
-  // whether we may write this file as it would decide for that write.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  struct stat opened;
-  if (fd < 0 || ::fstat(fd, &opened) != 0) {
-    report("can't open file '%s'", path_, errno);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  // Replacing the file keeps what it held until the new one is whole; it is
-  // done only where the file loses nothing by it: not its other names, nor
-  // its extended attributes, nor its owner, nor its place when we cannot
-  // tell where it stands.
-  if (S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
-      !has_extended_attributes(fd)) {
-    std::string name;
-    const int folder = folder_of_open_file(fd, opened, name);
-    const Start start =
-        folder < 0 ? kInPlace : start_new_file(folder, name, &opened);
-    if (start != kInPlace) {
-      ::close(fd);
-      return start == kStarted;
-    }
-  }
-  return write_in_place(fd, opened);
+  if (::stat(path.c_str(), &existing) == 0) return open_existing(path);
+  const int error = errno;
+  // A missing file, or a link whose chain ends in one: the new file takes
+  // the name.
+  if (error == ENOENT && !path.empty()) return open_missing(path);
+  report("can't open file '%s'", path_, error);
+  return false;
 }
 
-bool OutputFile::create(const std::string& path) {
-  std::string folder_path, name;
-  split_path(path, folder_path, name);
+bool OutputFile::open_existing(const std::string& path) {
+  // The open of a plain write, but for the truncation: the kernel decides
+  // whether we may write this file as it would decide for that write.
+  target_ =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat opened;
+  if (target_ < 0 || ::fstat(target_, &opened) != 0) {
+    report("can't open file '%s'", path_, errno);
+    release();
+    return false;
+  }
+  // What can be told now to need an in-place write is written in place from
+  // the start; the rest is decided again at the commit.
+  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+      has_extended_attributes(target_))
+    return start_in_place(opened);
+  std::string name;
+  const int folder = folder_of_open_file(target_, opened, name);
+  if (folder < 0) return start_in_place(opened);
+  if (folder_keeps_its_names(folder)) {
+    ::close(folder);
+    return start_in_place(opened);
+  }
+  // Private until the commit gives it the target's mode.
+  if (start_new_file(folder, name, 0600) < 0) {
+    const int error = errno;
+    if (refused_in_folder(error)) return start_in_place(opened);
+    report("can't open file '%s'", path_, error);
+    release();
+    return false;
+  }
+  if (!takes_over(opened)) {
+    drop_new_file();
+    return start_in_place(opened);
+  }
+  start_stream(new_file_, true);
+  return true;
+}
+
+bool OutputFile::open_missing(const std::string& path) {
+  std::string folder_path;
+  split_path(path, folder_path, name_);
   // As a plain open creates no file under a name that ends in a slash.
-  if (name.empty()) {
+  if (name_.empty()) {
     report("can't open file '%s'", path_, EISDIR);
     return false;
   }
@@ -336,45 +322,84 @@ bool OutputFile::create(const std::string& path) {
     report("can't open file '%s'", path_, errno);
     return false;
   }
-  return start_new_file(folder, name, nullptr) == kStarted;
-}
-
-OutputFile::Start OutputFile::start_new_file(int folder,
-                                             const std::string& target,
-                                             const struct stat* replaced) {
-  int fd, error;
-  {
-    EndingSignalsHeld held;
-    fd = create_beside(folder, target, temporary_);
-    error = errno;
-    if (fd >= 0) remember_new_file(folder, temporary_.c_str());
-  }
-  if (fd < 0) {
-    temporary_.clear();
+  link_at_name_ =
+      ::fstatat(folder, name_.c_str(), &link_, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(link_.st_mode);
+  if (folder_keeps_its_names(folder)) {
+    // A new file there could never be removed: the file is made under its
+    // own name, as a plain write makes it.
+    target_ =
+        ::openat(folder, name_.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     ::close(folder);
-    if (replaced != nullptr && only_in_place(error)) return kInPlace;
-    report("can't open file '%s'", path_, error);
-    return kFailed;
+    struct stat opened;
+    if (target_ < 0 || ::fstat(target_, &opened) != 0) {
+      report("can't open file '%s'", path_, errno);
+      release();
+      return false;
+    }
+    return start_in_place(opened);
   }
-  folder_ = folder;
-  target_ = target;
-  if (!take_over_attributes(fd, replaced)) {
-    ::close(fd);
-    release();
-    return kInPlace;
-  }
-  start_stream(fd, true);
-  return kStarted;
-}
-
-bool OutputFile::write_in_place(int fd, const struct stat& opened) {
-  const bool regular = S_ISREG(opened.st_mode);
-  if (regular && ::ftruncate(fd, 0) != 0) {
+  if (start_new_file(folder, name_, 0666) < 0) {
     report("can't open file '%s'", path_, errno);
-    ::close(fd);
+    release();
     return false;
   }
-  start_stream(fd, regular);
+  start_stream(new_file_, true);
+  return true;
+}
+
+int OutputFile::start_new_file(int folder, const std::string& name,
+                               mode_t mode) {
+  folder_ = folder;
+  name_ = name;
+  int error;
+  {
+    EndingSignalsHeld held;
+    new_file_ = create_beside(folder, name, mode, temporary_);
+    error = errno;
+    if (new_file_ >= 0) remember_new_file(folder, temporary_.c_str());
+  }
+  if (new_file_ < 0) temporary_.clear();
+  errno = error;
+  return new_file_;
+}
+
+// Only the owner or root can give a file an owner and group, which also
+// makes sure that a sticky folder lets us rename over the target. A default
+// access control list of the folder gave the new file entries that the
+// target, which has none, lacks. The set-user-ID and set-group-ID bits
+// belong to the content that is being replaced.
+bool OutputFile::takes_over(const struct stat& target) {
+  if (has_extended_attributes(target_) ||
+      kept_inode_flags(target_) != kept_inode_flags(new_file_))
+    return false;
+  if (::fchown(new_file_, target.st_uid, target.st_gid) != 0) return false;
+  if (::fremovexattr(new_file_, "system.posix_acl_access") != 0 &&
+      errno != ENODATA && errno != EOPNOTSUPP)
+    return false;
+  return ::fchmod(new_file_, target.st_mode & 07777 & ~(S_ISUID | S_ISGID)) ==
+         0;
+}
+
+void OutputFile::drop_new_file() {
+  ::close(new_file_);
+  new_file_ = -1;
+  ::unlinkat(folder_, temporary_.c_str(), 0);
+  forget_new_file(temporary_.c_str());
+  temporary_.clear();
+  ::close(folder_);
+  folder_ = -1;
+}
+
+bool OutputFile::start_in_place(const struct stat& opened) {
+  const bool regular = S_ISREG(opened.st_mode);
+  if (regular && ::ftruncate(target_, 0) != 0) {
+    report("can't open file '%s'", path_, errno);
+    release();
+    return false;
+  }
+  start_stream(target_, regular);
   return true;
 }
 
@@ -386,43 +411,96 @@ void OutputFile::start_stream(int fd, bool sync) {
 
 bool OutputFile::commit() {
   if (buffer_ == nullptr) return false;
-  const int fd = buffer_->fd();
-  bool done = buffer_->drain();
-  int error = buffer_->error();
+  int error = buffer_->drain() ? 0 : buffer_->error();
   // Without the sync a full disk may only show after the rename, when the
   // previous file is gone already.
-  if (done && sync_ && ::fsync(fd) != 0) done = false, error = errno;
-  if (::close(fd) != 0 && done) done = false, error = errno;
-  if (done && !temporary_.empty()) {
-    if (::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) !=
-        0) {
-      done = false, error = errno;
-    } else {
+  if (error == 0 && sync_) error = sync_file(buffer_->fd());
+  if (error == 0 && new_file_ >= 0)
+    error = target_ >= 0 ? replace_target() : take_free_name();
+  // Where the content went into the target, the close may be the first to
+  // hear of a failure.
+  if (target_ >= 0 && ::close(target_) != 0 && error == 0) error = errno;
+  target_ = -1;
+  release();
+  if (error != 0) report("can't write file '%s'", path_, error);
+  return error == 0;
+}
+
+int OutputFile::replace_target() {
+  // Decided from the file as it is now: since the start, it may have been
+  // given another mode or owner, a second name, attributes, flags, or its
+  // name may have been given to another file.
+  struct stat target, there;
+  if (::fstat(target_, &target) != 0) return errno;
+  if (S_ISREG(target.st_mode) && target.st_nlink == 1 &&
+      ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      is_same_file(there, target) && takes_over(target)) {
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0) {
       forget_new_file(temporary_.c_str());  // it is the target now
       temporary_.clear();
-      error = sync_folder(folder_);
-      done = error == 0;
+      return sync_folder(folder_);
     }
+    if (!refused_in_folder(errno)) return errno;
   }
-  release();
-  if (!done) report("can't write file '%s'", path_, error);
-  return done;
+  return copy_into_target();
+}
+
+int OutputFile::take_free_name() {
+  struct stat there;
+  int error;
+  if (link_at_name_ &&
+      ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(there.st_mode) && is_same_file(there, link_)) {
+    // The dangling link that stood there at the start, and still does.
+    error = ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0
+                ? 0
+                : errno;
+  } else {
+    error = rename_to_free_name(folder_, temporary_.c_str(), name_.c_str());
+  }
+  if (error != 0) return error;
+  forget_new_file(temporary_.c_str());  // it is the target now
+  temporary_.clear();
+  return sync_folder(folder_);
+}
+
+// The content as a plain write would have left it: a failure here leaves
+// what reached the target before it.
+int OutputFile::copy_into_target() {
+  if (::ftruncate(target_, 0) != 0 || ::lseek(target_, 0, SEEK_SET) != 0)
+    return errno;
+  std::vector<char> block(Buffer::kSize);
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(new_file_, block.data(), block.size(), offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    if (const int error = write_all(target_, block.data(), got)) return error;
+    offset += got;
+  }
+  return sync_file(target_);
 }
 
 void OutputFile::discard() {
   if (buffer_ == nullptr) return;
-  ::close(buffer_->fd());
   release();
 }
 
 void OutputFile::release() {
+  if (new_file_ >= 0) ::close(new_file_);
+  new_file_ = -1;
   if (!temporary_.empty()) {
     ::unlinkat(folder_, temporary_.c_str(), 0);
     forget_new_file(temporary_.c_str());
     temporary_.clear();
   }
+  if (target_ >= 0) ::close(target_);
+  target_ = -1;
   if (folder_ >= 0) ::close(folder_);
   folder_ = -1;
+  link_at_name_ = false;
   stream_.rdbuf(nullptr);
   buffer_.reset();
 }

@@ -3,18 +3,34 @@
 // Users feed our files to other programs and keep them between runs, so a
 // full disk or a missing folder must neither leave a truncated file behind
 // nor cost the file that an earlier run wrote. A file is therefore written
-// into a new file beside its target, which replaces the target only once
-// every byte is on disk.
+// into a new file beside its target, which takes the target's place only
+// once every byte is on disk.
 //
-// Nothing here may be less safe than a plain write that opens and truncates
-// the target: the kernel opens the path first, following links only where it
-// lets a plain open follow them, and whatever it refuses is refused. The
-// file it opened is replaced only where nothing is lost by it: a regular file
-// with one name, whose owner and group the new file can have. Any other
-// target is written in place, as a plain write does: a device, a pipe, a
-// file with other names or of another owner, a file in a folder we may not
-// write. A missing file, or a link whose chain ends in one, is created as a
-// new file under the name given.
+// Nothing here is less safe than a plain write that opens and truncates the
+// target, nor does it keep less of the target:
+// - The kernel opens the path first, following links only where it lets a
+//   plain open follow them; whatever it refuses is refused.
+// - An existing file stays open until the commit, which decides from the
+//   file as it is then. The new file replaces it only where the file loses
+//   nothing by it: a regular file with one name, still standing at its
+//   name, with no extended attributes (an access control list among them)
+//   and no inode flags that the new file lacks, whose owner and group the
+//   new file can have. The new file takes its owner, group and mode, less
+//   the set-user-ID and set-group-ID bits, and no access control entries it
+//   did not have. Otherwise, and where the system refuses the rename (a
+//   mount point), the content is written in place through the descriptor
+//   opened at the start, and the new file removed.
+// - What is known at the start to need an in-place write is written in
+//   place from the start: a device, a pipe, a file with other names, of
+//   another owner, with extended attributes, in a folder we may not write
+//   or flagged append-only or immutable.
+// - A missing file, or a link whose chain ends in one, is made as a plain
+//   write makes it (mode 0666, narrowed by the umask or the folder's
+//   default access control list), and takes its name only if that name is
+//   still free at the commit (a dangling link there is replaced). In a
+//   folder flagged append-only it is made under its own name at the start.
+// - A replacement needs room for both copies and a free inode; where it has
+//   not, the write fails and the target keeps what it held.
 //
 // Every failure is reported on standard error through the library's log, as
 // "can't open file '<path>'" when the file cannot be started and "can't write
@@ -55,42 +71,61 @@ class OutputFile {
 
  private:
   class Buffer;
-  enum Start { kStarted, kInPlace, kFailed };
 
-  // Starts a new file that takes the name `path`, where nothing stands.
-  bool create(const std::string& path);
-  // Creates the new file that is to take the name `target` in the folder
-  // open on `folder`, replacing the file described by `replaced`, or
-  // standing where nothing stood when `replaced` is null. Takes `folder`
-  // over. Returns kInPlace, having created nothing, where the file must be
-  // written in place instead; kFailed after reporting the failure.
-  Start start_new_file(int folder, const std::string& target,
-                       const struct stat* replaced);
-  // Writes straight into the file open on `fd`, which is truncated first
-  // when it is a regular file.
-  bool write_in_place(int fd, const struct stat& opened);
+  // Starts on the file that stands at `path`.
+  bool open_existing(const std::string& path);
+  // Starts a new file that is to take the name `path`, where no file stands.
+  bool open_missing(const std::string& path);
+  // Creates the new file beside `name` in the folder open on `folder`,
+  // which it takes over, with `mode` for the kernel to narrow. Returns its
+  // descriptor, or -1 with errno set.
+  int start_new_file(int folder, const std::string& name, mode_t mode);
+  // Whether the new file can take the place of the target, described by
+  // `target`, without the target losing anything; if so, gives the new file
+  // the target's owner, group and mode.
+  bool takes_over(const struct stat& target);
+  // Removes the new file; what follows is written in place.
+  void drop_new_file();
+  // Truncates the target, when it is a regular file, and writes straight
+  // into it.
+  bool start_in_place(const struct stat& opened);
   void start_stream(int fd, bool sync);
+  // Puts the new file in the target's place, or its content into the
+  // target. Returns 0 or the error.
+  int replace_target();
+  // Gives the new file the target's name if it is still free. Returns 0 or
+  // the error.
+  int take_free_name();
+  int copy_into_target();
   void discard();
-  // Removes a new file that did not take its name and closes the stream.
-  // REQUIRES: the file descriptor is closed.
+  // Removes a new file that did not take its name, closes every descriptor
+  // and the stream.
   void release();
 
-  std::string path_;    // as given, for the messages
-  int folder_ = -1;     // where the new file stands, while there is one
-  std::string target_;  // the name it takes there
+  std::string path_;  // as given, for the messages
+  int target_ = -1;   // the file that stood at the path, open for writing
+  int new_file_ = -1;
+  int folder_ = -1;   // where the new file stands, while there is one
+  std::string name_;  // the target's name there
   // The new file's name; empty when written in place. A signal may read its
   // bytes at any time while it is not empty.
   std::string temporary_;
+  // A dangling link that stood at a free name, which the new file replaces.
+  bool link_at_name_ = false;
+  struct stat link_ {};
   bool sync_ = false;  // whether the file can be put on disk
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;
 };
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the new file of every OutputFile
-// not yet in place before they end the process as they would have, and makes
-// a write to a pipe whose reader has gone fail with EPIPE like any other
-// write, instead of ending the process. A signal that is ignored stays
-// ignored. Call once, at start-up.
+// Makes every signal that ends the process and that a user or the system
+// sends to a running tool (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1,
+// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) remove the new file of every
+// OutputFile not yet in place before it ends the process as it would have.
+// Makes a write to a pipe whose reader has gone fail with EPIPE, and a write
+// beyond the file size limit fail with EFBIG, like any other write, instead
+// of ending the process. A signal that is ignored stays ignored. Call once,
+// at start-up.
 void guard_output_files_against_signals();
 
 // Writes `content` to the file at `path` as OutputFile does. Returns false

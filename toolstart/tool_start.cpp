@@ -1,10 +1,12 @@
 #include "toolstart/tool_start.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/msgout.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -30,6 +32,21 @@ class ByteStderrOutput : public wxMessageOutput {
   }
 };
 
+// A descriptor of 0, 1 or 2 that whoever started us left closed would go to
+// the next file we open, and our messages into that file. /dev/null takes
+// its place; where even that cannot be opened, nothing better can be done.
+void keep_standard_descriptors_taken() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) return;
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 bool is_readable_file(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
@@ -45,6 +62,7 @@ ToolStart::~ToolStart() {
 }
 
 int ToolStart::begin(int argc, char** argv, wxFileName& output_file_name) {
+  keep_standard_descriptors_taken();
   if (!wxInitialize()) return -1;
   initialized_ = true;
   delete wxMessageOutput::Set(new ByteStderrOutput);

@@ -51,7 +51,8 @@ class ToolStart {
   ToolStart(const ToolStart&) = delete;
   ToolStart& operator=(const ToolStart&) = delete;
 
-  // Starts the library, parses the command line, checks that the input file
+  // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed,
+  // starts the library, parses the command line, checks that the input file
   // is readable and sets `output_file_name` (from "o", else derived from the
   // input name). Returns kGoOn, or the exit status to end the program with
   // after the message has been printed: 1 after help, -1 on failure.

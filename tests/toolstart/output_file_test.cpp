@@ -1,7 +1,10 @@
 #include "toolstart/output_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,15 +225,144 @@ TEST_F(OutputFileTest, ReplacementDropsTheSetIdBits) {
   EXPECT_EQ(info.st_mode & 07777, 0755u);
 }
 
+// What becomes of the target while the content is written counts, not what
+// it was when it was opened: the commit looks again. Each row opens
+// "out.dot", writes, lets something happen in the folder, and commits. The
+// decision used to be taken at the open, so that a mode narrowed meanwhile
+// was undone, a second name or a flag given meanwhile was lost, and a name
+// taken meanwhile was overwritten.
+TEST_F(OutputFileTest, TheCommitDecidesFromTheTargetAsItIsThen) {
+  // Returns false where the file system cannot do it.
+  using Event = std::function<bool(const std::string& folder)>;
+  const struct {
+    const char* row;
+    bool existed;  // "out.dot" held "old\n" before the open
+    Event meanwhile;
+    bool committed;
+    std::vector<std::pair<std::string, std::string>> files;  // all of them
+    bool in_place;  // the file opened at the start took the content
+    mode_t mode;    // of "out.dot" afterwards, 0 for any
+  } kRows[] = {
+      {"mode narrowed",
+       true,
+       [](const std::string& folder) {
+         return ::chmod((folder + "/out.dot").c_str(), 0600) == 0;
+       },
+       true,
+       {{"out.dot", "new\n"}},
+       false,
+       0600},
+      {"second name given",
+       true,
+       [](const std::string& folder) {
+         return ::link((folder + "/out.dot").c_str(),
+                       (folder + "/b.dot").c_str()) == 0;
+       },
+       true,
+       {{"b.dot", "new\n"}, {"out.dot", "new\n"}},
+       true,
+       0},
+      {"extended attribute set",
+       true,
+       [](const std::string& folder) {
+         return ::setxattr((folder + "/out.dot").c_str(), "user.origin", "team",
+                           4, 0) == 0;
+       },
+       true,
+       {{"out.dot", "new\n"}},
+       true,
+       0},
+      {"no-dump flag set",
+       true,
+       [](const std::string& folder) {
+         const int fd = ::open((folder + "/out.dot").c_str(), O_RDONLY);
+         int flags = 0;
+         const bool set =
+             ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+             (flags |= FS_NODUMP_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+         ::close(fd);
+         return set;
+       },
+       true,
+       {{"out.dot", "new\n"}},
+       true,
+       0},
+      {"file moved away, another put at its name",
+       true,
+       [](const std::string& folder) {
+         const std::string name = folder + "/out.dot";
+         if (::rename(name.c_str(), (folder + "/moved.dot").c_str()) != 0)
+           return false;
+         std::ofstream(name) << "other\n";
+         return true;
+       },
+       true,
+       {{"moved.dot", "new\n"}, {"out.dot", "other\n"}},
+       true,
+       0},
+      {"free name taken",
+       false,
+       [](const std::string& folder) {
+         std::ofstream(folder + "/out.dot") << "other\n";
+         return true;
+       },
+       false,
+       {{"out.dot", "other\n"}},
+       false,
+       0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.row);
+    TearDown();
+    SetUp();
+    const std::string file = path("out.dot");
+    int original = -1;
+    if (row.existed) {
+      std::ofstream(file) << "old\n";
+      original = ::open(file.c_str(), O_RDONLY);
+      ASSERT_GE(original, 0);
+    }
+    OutputFile out;
+    ASSERT_TRUE(out.open(file));
+    out.stream() << "new\n";
+    if (!row.meanwhile(directory_)) {
+      ::close(original);
+      std::printf("skipped %s: not on this file system\n", row.row);
+      continue;
+    }
+    EXPECT_EQ(out.commit(), row.committed);
+    std::vector<std::string> names;
+    for (const auto& [name, content] : row.files) {
+      names.push_back(name);
+      EXPECT_EQ(content_of(path(name.c_str())), content) << name;
+    }
+    EXPECT_EQ(names_in(directory_), names);
+    if (original >= 0) {
+      char held[16] = {};
+      EXPECT_EQ(::pread(original, held, sizeof held - 1, 0) == 4 &&
+                    std::string(held) == "new\n",
+                row.in_place);
+      ::close(original);
+    }
+    struct stat info;
+    if (row.mode != 0 && ::stat(file.c_str(), &info) == 0) {
+      EXPECT_EQ(info.st_mode & 07777, row.mode);
+    }
+  }
+}
+
 // A signal that ends the process takes the new files of every file under
 // way with it; the files they were to replace stay as they were.
 TEST_F(OutputFileTest, EndingSignalsRemoveTheNewFiles) {
   const std::string log = path("net.log");
   ASSERT_TRUE(write_whole_file(log, "former log\n"));
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const rlimit no_core = {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       std::signal(signal, SIG_DFL);
       guard_output_files_against_signals();
       OutputFile first, second;
@@ -246,6 +379,28 @@ TEST_F(OutputFileTest, EndingSignalsRemoveTheNewFiles) {
     EXPECT_EQ(names_in(directory_), std::vector<std::string>{"net.log"});
     EXPECT_EQ(content_of(log), "former log\n");
   }
+}
+
+// A file grown past the size limit is a failed write, reported, and the
+// process goes on to its other files.
+TEST_F(OutputFileTest, TheFileSizeLimitIsAFailedWrite) {
+  const std::string file = path("big.dot");
+  ASSERT_TRUE(write_whole_file(file, "former graph\n"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    guard_output_files_against_signals();
+    const rlimit small = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    _exit(write_whole_file(file, std::string(100000, 'x')) ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(content_of(file), "former graph\n");
+  EXPECT_EQ(names_in(directory_), std::vector<std::string>{"big.dot"});
 }
 
 // A reader that has gone makes the write fail, not the process end.
