@@ -7,24 +7,31 @@ Each row of the table below sets up a fresh folder, runs one tool on NET (a
 net that foldwick reduces) as root, as an ordinary user (numeric ids, through
 setpriv) or as whoever runs this script, and then checks the exit status,
 the standard output, the standard error (exactly, less the clock) and every
-file in the folder: content, owner, group, mode, link count, whether it is
-still the file that stood there before the run, and that nothing else
-appeared, no leftover new file in particular.
+file in the folder: content, owner, group, mode, link count, extended
+attributes, inode flags, whether it is still the file that stood there
+before the run, and that nothing else appeared, no leftover new file in
+particular.
 
 What a plain truncating write refuses (a link planted in a sticky folder, a
-file the kernel guards), the tool refuses; where the plain write would keep
-a file's owner, group, other names or place, so does the tool; where nothing
-is lost by it, the file is still replaced whole; and a signal or a reader
-that goes away leaves no new file behind.
+file the kernel guards), the tool refuses; what it allows (a file mounted
+over the name, a folder that only takes new names), the tool does; where the
+plain write would keep a file's owner, group, other names, flags or place,
+so does the tool; a new file gets the mode a plain create gets; where
+nothing is lost by it, the file is still replaced whole; and a signal, a
+file size limit or a reader that goes away leaves no new file behind.
 
 A row that changes a sysctl holds it only for its own run, under a lock on
-the sysctl, and always puts back the value it found. Rows that need root are
-skipped without it; the script exits with 77 when no row could run.
+the sysctl, and always puts back the value it found; what a row does to the
+system (a mount, a folder's flag) is undone before its folder is removed,
+however the row ended. Rows that need root are skipped without it, and so
+are rows whose setup the system refuses (no ACLs, no inode flags); the
+script exits with 77 when no row could run.
 """
 import collections
 import fcntl
 import os
 import re
+import resource
 import shutil
 import signal
 import stat
@@ -46,6 +53,10 @@ def shown(data):
 
 class Fault(Exception):
     """A row that went wrong before its checks: the message says how."""
+
+
+class Skip(Exception):
+    """A row whose setup this system cannot make: the message says why."""
 
 
 # --- Who runs the tool ---------------------------------------------------
@@ -78,14 +89,18 @@ class Made(collections.namedtuple("Made", "command name")):
 
 
 class File(collections.namedtuple(
-        "File", "content owner mode links same")):
+        "File", "content owner mode links same xattrs flags")):
     """A regular file. `same` is True when it must still be the file that
     stood there before the run (written in place), False when a new file
-    must have replaced it, None when there was none."""
+    must have replaced it, None when there was none. `xattrs` are the names
+    of all its extended attributes but the security labels, which the
+    system gives every file where it has them; `flags` the inode flags it
+    must carry, as lsattr shows them."""
 
 
-def file(content, owner=None, mode=None, links=1, same=None):
-    return File(content, owner, mode, links, same)
+def file(content, owner=None, mode=None, links=1, same=None, xattrs=(),
+         flags=""):
+    return File(content, owner, mode, links, same, xattrs, flags)
 
 
 Link = collections.namedtuple("Link", "target owner")
@@ -122,6 +137,7 @@ class Case:
 
     def __init__(self, runner):
         self.runner = runner
+        self.undo = []  # what the setup did to the system, to be undone
         self.base = tempfile.mkdtemp(prefix="file_safety_")
         os.chmod(self.base, 0o755)
         self.work = self.path("work")
@@ -135,8 +151,24 @@ class Case:
     def path(self, name):
         return os.path.join(self.base, name)
 
+    def later(self, step):
+        """Has `step` run when the case closes, before the folders go: a
+        mount or a folder flag would keep them, or outlive them."""
+        self.undo.append(step)
+
     def close(self):
+        """Undoes what the setup did and removes the folders; returns what
+        could not be undone or removed, as faults."""
+        faults = []
+        while self.undo:
+            try:
+                self.undo.pop()()
+            except (Fault, Skip, OSError, subprocess.SubprocessError) as error:
+                faults.append("cleaning up: %s" % error)
         shutil.rmtree(self.base, ignore_errors=True)
+        if os.path.lexists(self.base):
+            faults.append("cleaning up: %s is left" % self.base)
+        return faults
 
 
 def put(case, name, content, owner=None, mode=0o644):
@@ -167,6 +199,27 @@ def set_folder(case, name, owner, mode):
     os.chmod(path, mode)
 
 
+def plain_create_gives(mode):
+    """Makes sure that a plain create of mode 0666 in the work folder, under
+    the rows' umask, gets `mode` here, as the row takes for granted."""
+
+    def check(case):
+        path = case.path("work/plain_create")
+        mask = os.umask(0o022)
+        try:
+            os.close(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL,
+                             0o666))
+        finally:
+            os.umask(mask)
+        got = stat.S_IMODE(os.stat(path).st_mode)
+        os.unlink(path)
+        if got != mode:
+            raise Fault("a plain create gets mode %04o here, not %04o" %
+                        (got, mode))
+
+    return check
+
+
 def plain_write_refused(case, name):
     """Makes sure that the kernel refuses a plain write to `name` here, as
     the row takes for granted; opens without truncating, to change nothing."""
@@ -180,6 +233,7 @@ def plain_write_refused(case, name):
 ROOTS_OWN = b"root's own file\n"
 EARLIER = b"earlier\n"
 OLD_GRAPH = b"digraph old {}\n"
+USERS_LOG = b"uid 2001's own log\n"
 
 
 def sticky_with_planted_link(link, target):
@@ -195,6 +249,10 @@ def sticky_with_planted_link(link, target):
         plain_write_refused(case, "work/" + link)
 
     return setup
+
+
+def big_net_too(case):
+    put_net(case, "big.xml")
 
 
 def net_and(*steps):
@@ -250,11 +308,89 @@ def roots_folder(case):
     put(case, "work/o.dot", OLD_GRAPH, (2001, 2001), 0o644)
 
 
-def signal_setup(case):
-    """foldwick -l waits on a net that never comes, its new log under way
+def log_waiting_on_net(case):
+    """foldwick -l waits on a net that has not come, its new log under way
     beside the log of an earlier run."""
     os.mkfifo(case.path("work/net.xml"))
     put(case, "work/net.log", EARLIER)
+
+
+def sticky_waiting_on_net(case):
+    """A sticky folder open to all, as /tmp, where foldwick -l waits on its
+    net; no log stands there yet."""
+    set_folder(case, "work", (0, 0), 0o1777)
+    os.mkfifo(case.path("work/net.xml"))
+
+
+# Setups that need commands of the system's. A missing command, or a refusal
+# of the file system (no ACLs, no inode flags) or of the kernel (no mounts
+# here), skips the row; any other failure is a fault of the row.
+REFUSED = re.compile(r"not supported|inappropriate ioctl|not permitted|"
+                     r"permission denied", re.IGNORECASE)
+
+
+def system(*command):
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=TIMEOUT,
+                              env=dict(os.environ, LC_ALL="C"))
+    except FileNotFoundError:
+        raise Skip("no %s here" % command[0])
+    if done.returncode != 0:
+        message = done.stderr.decode(errors="replace").strip()
+        if REFUSED.search(message):
+            raise Skip(message)
+        raise Fault("%s: %s" % (" ".join(command), message))
+
+
+def acl(name, entries, default=False):
+    """Gives `name`, relative to the case, the ACL `entries` as setfacl -m
+    takes them; with `default`, a folder's default ACL, which every file
+    created in it starts with."""
+    return lambda case: system("setfacl", *(["-d"] if default else []), "-m",
+                               entries, case.path(name))
+
+
+def flagged(name, flag):
+    """Sets the inode flag `flag` (chattr's letter) on `name`, relative to
+    the case; an append-only or immutable folder could not be removed."""
+
+    def step(case):
+        path = case.path(name)
+        system("chattr", "+" + flag, path)
+        case.later(lambda: system("chattr", "-" + flag, path))
+
+    return step
+
+
+def mounted_over(name, source):
+    """Mounts the file `source` over the file `name`, both relative to the
+    case."""
+
+    def step(case):
+        target = case.path(name)
+        system("mount", "--bind", case.path(source), target)
+        case.later(lambda: unmount(target))
+
+    return step
+
+
+def unmount(path):
+    """Unmounts `path`, lazily where something still holds the mount."""
+    if subprocess.run(["umount", path], capture_output=True,
+                      timeout=TIMEOUT).returncode != 0:
+        system("umount", "-l", path)
+
+
+def user_takes_log_name(case):
+    """uid 2001 creates net.log, as a shell does with noclobber set."""
+    done = subprocess.run(
+        user(2001).command() +
+        ["sh", "-c", "umask 022; set -C; cat > net.log"], cwd=case.work,
+        input=USERS_LOG, capture_output=True, timeout=TIMEOUT)
+    if done.returncode != 0:
+        raise Fault("uid 2001 could not create net.log: %s" %
+                    shown(done.stderr))
 
 
 # --- Driving the run -------------------------------------------------------
@@ -288,18 +424,11 @@ def interrupt(number):
     return drive
 
 
-def interrupt_ignored(process, case):
-    """SIGINT, ignored by whoever started the tool, must not end it; then
-    the net comes down the pipe and the run ends as usual. foldwick reads
-    its input a second time to copy the items of the reduced net, which a
-    pipe cannot give twice: a regular copy of the net takes the pipe's name
-    before the net goes down the pipe."""
-    wait_for_new_file(process, case, "net.log")
-    process.send_signal(signal.SIGINT)
-    time.sleep(0.3)
-    if process.poll() is not None:
-        raise Fault("an ignored SIGINT ended the tool (status %d)" %
-                    process.returncode)
+def feed_net(case):
+    """Gives the tool that waits on the pipe work/net.xml its net. foldwick
+    reads its input a second time to copy the items of the reduced net,
+    which a pipe cannot give twice: a regular copy of the net takes the
+    pipe's name before the net goes down the pipe."""
     # Open for reading too, this never waits for the tool's end of the pipe.
     fd = os.open(case.path("work/net.xml"), os.O_RDWR)
     try:
@@ -308,7 +437,32 @@ def interrupt_ignored(process, case):
         os.write(fd, NETS["net.xml"])
     finally:
         os.close(fd)
+
+
+def interrupt_ignored(process, case):
+    """SIGINT, ignored by whoever started the tool, must not end it; then
+    the net comes and the run ends as usual."""
+    wait_for_new_file(process, case, "net.log")
+    process.send_signal(signal.SIGINT)
+    time.sleep(0.3)
+    if process.poll() is not None:
+        raise Fault("an ignored SIGINT ended the tool (status %d)" %
+                    process.returncode)
+    feed_net(case)
     return process.communicate(timeout=TIMEOUT)
+
+
+def while_log_under_way(change):
+    """Makes `change` to the folder once the new log is under way, then
+    gives the net, and the run ends as usual."""
+
+    def drive(process, case):
+        wait_for_new_file(process, case, "net.log")
+        change(case)
+        feed_net(case)
+        return process.communicate(timeout=TIMEOUT)
+
+    return drive
 
 
 def reader_of_ten_bytes(name):
@@ -334,18 +488,22 @@ def reader_of_ten_bytes(name):
 # --- The table -------------------------------------------------------------
 
 Row = collections.namedtuple(
-    "Row", "title runner command setup sysctl drive ignored umask "
-    "status stdout stderr files")
+    "Row", "title runner command setup sysctl drive ignored umask closed "
+    "limits status stdout stderr files")
 
 
 def row(title, runner, command, setup, status=1, stdout=None, stderr=b"",
-        files=None, sysctl=None, drive=finish, ignored=(), umask=0o022):
+        files=None, sysctl=None, drive=finish, ignored=(), umask=0o022,
+        closed=(), limits=None):
     """stdout None: what the same command prints over a fresh copy of the
     net. `files` maps every name under the case's folders, relative to it,
-    to what it must be; `{work}` in an argument is the work folder."""
+    to what it must be; `{work}` in an argument is the work folder. The tool
+    starts with the descriptors `closed` closed and with the resource
+    `limits` ({resource: bytes}) set."""
     return Row(title, runner, command, setup, sysctl or {}, drive, ignored,
-               umask, status, Made(tuple(command), None)
-               if stdout is None else stdout, stderr, files)
+               umask, closed, limits or {}, status,
+               Made(tuple(command), None) if stdout is None else stdout,
+               stderr, files)
 
 
 def cant(verb, name, error):
@@ -363,6 +521,16 @@ LONG_PATH = "./" * 2100 + "x.dot"  # longer than PATH_MAX
 LONG_NAME = "n" * 300  # longer than NAME_MAX
 NO_SIGNALS = {"work/net.xml": FIFO,
               "work/net.log": file(EARLIER, same=True)}
+# The signals that end a tool by default and that a user, a terminal, a
+# timer or a limit sends to end it (SIGKILL cannot be caught).
+ENDING_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+                  signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU)
+PRIVATE_ACL = "u::rw,g::---,o::---"  # new files: 0600 whatever the umask
+BIG = {"work/big.xml": file(Made(None, "big.xml"))}
+# ulimit -f 64: big.xml's graph is about 120 KB, each matrix about 4.5 MB.
+FILE_SIZE_LIMIT = {resource.RLIMIT_FSIZE: 64 * 1024}
+TOO_LARGE = "27: File too large"
 
 
 def files(*parts):
@@ -462,6 +630,57 @@ ROWS = [
         files=files(NET, {"a.dot": file(GRAPH, links=2, same=True),
                           "b.dot": file(GRAPH, links=2, same=True)})),
 
+    # So is a file with what a new file would not have: an access ACL, an
+    # inode flag (chattr). A file with a flag used to be replaced, and one
+    # kept out of backups (nodump) went into them again.
+    row("file with an access ACL",
+        ME, ["dotwick", "-o", "x.dot", "net.xml"],
+        net_and(with_file("x.dot", OLD_GRAPH, mode=0o640),
+                acl("work/x.dot", "u:65534:r")),
+        files=files(NET, {"x.dot": file(
+            GRAPH, mode=0o640, same=True,
+            xattrs=["system.posix_acl_access"])})),
+    row("file kept out of backups (nodump flag)",
+        ME, ["dotwick", "-o", "x.dot", "net.xml"],
+        net_and(with_file("x.dot", OLD_GRAPH), flagged("work/x.dot", "d")),
+        files=files(NET, {"x.dot": file(GRAPH, same=True, flags="d")})),
+
+    # A file mounted over the name is written through, as a plain write
+    # writes it. The writer used to rename a new file over the mount point,
+    # which the kernel refuses ("Device or resource busy"), and wrote
+    # nothing.
+    row("file mounted over the name",
+        ROOT, ["dotwick", "-o", "tgt.dot", "net.xml"],
+        net_and(with_file("tgt.dot", EARLIER),
+                lambda case: put(case, "aside/src.dot", OLD_GRAPH),
+                mounted_over("work/tgt.dot", "aside/src.dot")),
+        files=files(NET, {"tgt.dot": file(GRAPH, same=True),
+                          "aside/src.dot": file(GRAPH, same=True)})),
+
+    # A folder that takes new names but gives none up (append-only), or
+    # takes none (immutable), still lets a plain write write the files in
+    # it, and an append-only one lets it create one. The writer used to
+    # start a new file beside the target there, which could then neither
+    # take the target's name nor be removed: the write failed ("Operation
+    # not permitted") and the new file stayed for good.
+    row("append-only folder, a file there",
+        ROOT, ["dotwick", "-o", "old.dot", "net.xml"],
+        net_and(with_file("old.dot", OLD_GRAPH), flagged("work", "a")),
+        files=files(NET, {"old.dot": file(GRAPH, same=True)})),
+    row("append-only folder, a new file",
+        ROOT, ["dotwick", "-o", "new.dot", "net.xml"],
+        net_and(flagged("work", "a")),
+        files=files(NET, {"new.dot": file(GRAPH, mode=0o644)})),
+    row("immutable folder, a file there",
+        ROOT, ["dotwick", "-o", "old.dot", "net.xml"],
+        net_and(with_file("old.dot", OLD_GRAPH), flagged("work", "i")),
+        files=files(NET, {"old.dot": file(GRAPH, same=True)})),
+    row("immutable folder, a new file",
+        ROOT, ["dotwick", "-o", "new.dot", "net.xml"],
+        net_and(flagged("work", "i")),
+        stderr=cant("open", "new.dot", "1: Operation not permitted"),
+        files=files(NET)),
+
     # Where nothing is lost by it, the file is replaced whole, keeping owner,
     # group and mode but for the set-ID bits, which belong to the old content.
     # The set-ID file is root's: the kernel itself clears the bits when
@@ -480,22 +699,44 @@ ROWS = [
         files=files(NET, {"o.dot": file(GRAPH, (2001, 2001), 0o644,
                                         same=False)})),
 
+    # The new file gets nothing the old one did not have: not the folder's
+    # default ACL, which a plain write never gives an existing file. The new
+    # file used to take it, and a 0640 file let a user outside its group
+    # (nobody) read it.
+    row("replaced file in a folder with a default ACL",
+        ME, ["dotwick", "-o", "x.dot", "net.xml"],
+        net_and(with_file("x.dot", OLD_GRAPH, mode=0o640),
+                acl("work", "u:65534:rwx", default=True)),
+        files=files(NET, {"x.dot": file(GRAPH, mode=0o640, same=False)})),
+
+    # The mode, owner and group the new file gets are those of the old one
+    # as it stands at the end of the run. They used to be taken at its
+    # start, and a log made private meanwhile (chmod 600) was open to all to
+    # read again.
+    *[row("log's %s changed during the run" % what,
+          runner, ["foldwick", "-l", "net.xml"], log_waiting_on_net,
+          drive=while_log_under_way(change),
+          files=files(NET, {"net.log": file(LOG, owner, mode, same=False),
+                            "net_reduced.xml": file(REDUCED)}))
+      for what, runner, change, owner, mode in (
+          ("mode", ME,
+           lambda case: os.chmod(case.path("work/net.log"), 0o600),
+           None, 0o600),
+          ("owner and group", ROOT,
+           lambda case: os.chown(case.path("work/net.log"), 2001, 3000),
+           (2001, 3000), 0o644))],
+
     # A signal that ends the tool removes its new files first, and leaves
-    # the earlier file as it was. The new files used to be left behind.
-    row("SIGINT while the log is under way",
-        ME, ["foldwick", "-l", "net.xml"], signal_setup,
-        drive=interrupt(signal.SIGINT), status=-signal.SIGINT, stdout=b"",
-        files=files(NO_SIGNALS)),
-    row("SIGTERM while the log is under way",
-        ME, ["foldwick", "-l", "net.xml"], signal_setup,
-        drive=interrupt(signal.SIGTERM), status=-signal.SIGTERM, stdout=b"",
-        files=files(NO_SIGNALS)),
-    row("SIGHUP while the log is under way",
-        ME, ["foldwick", "-l", "net.xml"], signal_setup,
-        drive=interrupt(signal.SIGHUP), status=-signal.SIGHUP, stdout=b"",
-        files=files(NO_SIGNALS)),
+    # the earlier file as it was. The new files used to be left behind, and
+    # then still were for all but SIGINT, SIGTERM and SIGHUP. SIGQUIT and
+    # SIGXCPU would dump core: the tool runs without core files.
+    *[row("%s while the log is under way" % number.name,
+          ME, ["foldwick", "-l", "net.xml"], log_waiting_on_net,
+          drive=interrupt(number), status=-number, stdout=b"",
+          files=files(NO_SIGNALS))
+      for number in ENDING_SIGNALS],
     row("SIGINT ignored by whoever started the tool",
-        ME, ["foldwick", "-l", "net.xml"], signal_setup,
+        ME, ["foldwick", "-l", "net.xml"], log_waiting_on_net,
         drive=interrupt_ignored, ignored=[signal.SIGINT],
         files=files(NET, {"net.log": file(LOG, same=False),
                           "net_reduced.xml": file(REDUCED)})),
@@ -504,14 +745,43 @@ ROWS = [
     # used to die of SIGPIPE (status 141) without a word, and never wrote the
     # transposed matrix.
     row("pipe whose reader goes away",
-        ME, ["matwick", "-o", "f", "big.xml"],
-        net_and(fifo("f"), lambda case: put_net(case, "big.xml")),
+        ME, ["matwick", "-o", "f", "big.xml"], net_and(fifo("f"), big_net_too),
         drive=reader_of_ten_bytes("f"),
         stdout=Made(("matwick", "-o", "f", "big.xml"), None),
         stderr=cant("write", "f", "32: Broken pipe"),
-        files=files(NET, {"big.xml": file(Made(None, "big.xml")), "f": FIFO,
-                          "f_tr": file(Made(("matwick", "-o", "f", "big.xml"),
-                                            "f_tr"))})),
+        files=files(NET, BIG, {
+            "f": FIFO,
+            "f_tr": file(Made(("matwick", "-o", "f", "big.xml"), "f_tr"))})),
+
+    # So does a file size limit (ulimit -f): the previous file stays, and
+    # the tool goes on to its next file. The tool used to die of SIGXFSZ and
+    # left its new file behind.
+    row("file size limit, the dot file",
+        ME, ["dotwick", "big.xml"],
+        net_and(big_net_too, with_file("big.dot", OLD_GRAPH)),
+        limits=FILE_SIZE_LIMIT, stderr=cant("write", "big.dot", TOO_LARGE),
+        files=files(NET, BIG, {"big.dot": file(OLD_GRAPH, same=True)})),
+    row("file size limit, both matrix files",
+        ME, ["matwick", "-o", "m.txt", "big.xml"],
+        net_and(big_net_too, with_file("m.txt", EARLIER)),
+        limits=FILE_SIZE_LIMIT,
+        stderr=(cant("write", "m.txt", TOO_LARGE) +
+                cant("write", "m_tr.txt", TOO_LARGE)),
+        files=files(NET, BIG, {"m.txt": file(EARLIER, same=True)})),
+
+    # The standard descriptors the tool was started without are taken by
+    # /dev/null before it opens a file. A file used to take descriptor 2,
+    # and the tool's own error message went into its log. As open() gives
+    # the lowest free descriptor, with stdin closed too a reopening that
+    # does not put each one in its place fills 0 and still leaves 2 free.
+    *[row("started with %s closed" % streams,
+          ME, ["foldwick", "-l", "-o", "nodir/x", "net.xml"], net_and(),
+          closed=closed, stdout=stdout,
+          files=files(NET, {"net.log": file(LOG)}))
+      for streams, closed, stdout in (
+          ("stdout and stderr", (1, 2), b""),
+          ("stdin and stderr", (0, 2), Made(("foldwick", "-l", "net.xml"),
+                                             None)))],
 
     # A log that would be the output is not written. The reduced net used to
     # be put in place under the log's name, and the log then over it.
@@ -548,6 +818,39 @@ ROWS = [
         ME, ["dotwick", "-o", "d.dot", "net.xml"],
         net_and(with_link("d.dot", "nowhere/x")),
         files=files(NET, {"d.dot": file(GRAPH, mode=0o644)})),
+
+    # A new file has the mode a plain create gives it: from the folder's
+    # default ACL where there is one, not from the umask. The writer used to
+    # set the mode from the umask itself, and files the folder keeps private
+    # (0600) were open to all to read (0644).
+    *[row("new %s in a folder with a default ACL%s" % (" and ".join(names),
+                                                       whose),
+          runner, command, net_and(acl("work", PRIVATE_ACL, default=True),
+                                   plain_create_gives(0o600)),
+          files=files(NET, {name: file(Made(tuple(command), name), owner,
+                                       0o600) for name in names}))
+      for runner, whose, owner, command, names in (
+          (ME, "", None, ["dotwick", "-o", "tool.dot", "net.xml"],
+           ["tool.dot"]),
+          (ME, "", None, ["matwick", "-o", "tool.txt", "net.xml"],
+           ["tool.txt", "tool_tr.txt"]),
+          (ME, "", None, ["foldwick", "-l", "-o", "tool.xml", "net.xml"],
+           ["tool.xml", "net.log"]),
+          (user(2001), ", uid 2001 in their own folder", (2001, 2001),
+           ["dotwick", "-o", "tool.dot", "net.xml"], ["tool.dot"]))],
+
+    # A name that was free when the run began is taken only if it still is
+    # at the end: a file that someone else created there meanwhile stays
+    # theirs. Root's new log used to be renamed over it. The kernel's guard
+    # of other users' files in sticky folders is off, so that nothing but
+    # the tool keeps the user's file.
+    row("a user takes the log's name during root's run",
+        ROOT, ["foldwick", "-l", "net.xml"], sticky_waiting_on_net,
+        sysctl={"fs.protected_regular": "0"},
+        drive=while_log_under_way(user_takes_log_name),
+        stderr=cant("write", "net.log", "17: File exists"),
+        files=files(NET, {"net.log": file(USERS_LOG, (2001, 2001), 0o644),
+                          "net_reduced.xml": file(REDUCED, (0, 0))})),
 ]
 
 # --- Running a row ----------------------------------------------------------
@@ -606,13 +909,20 @@ class Runs:
     def close(self):
         shutil.rmtree(self.programs, ignore_errors=True)
 
-    def start(self, runner, command, work, ignored=(), umask=0o022):
+    def start(self, runner, command, work, ignored=(), umask=0o022,
+              closed=(), limits=None):
         def child():
-            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for number in ENDING_SIGNALS + (signal.SIGXFSZ,):
                 signal.signal(number,
                               signal.SIG_IGN if number in ignored
                               else signal.SIG_DFL)
             os.umask(umask)
+            # A signal that dumps core would leave a core file in the folder.
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            for limit, value in (limits or {}).items():
+                resource.setrlimit(limit, (value, value))
+            for fd in closed:
+                os.close(fd)
 
         prefix = [] if runner in (ME, ROOT) else runner.command()
         program = os.path.join(self.programs, command[0])
@@ -719,6 +1029,18 @@ def check_entry(runs, case, name, wanted_file, info, before):
     if info.st_nlink != wanted_file.links:
         faults.append("%s has %d names, expected %d" %
                       (name, info.st_nlink, wanted_file.links))
+    xattrs = sorted(attribute for attribute in
+                    os.listxattr(path, follow_symlinks=False)
+                    if not attribute.startswith("security."))
+    if xattrs != sorted(wanted_file.xattrs):
+        faults.append("%s has the extended attributes %s, expected %s" %
+                      (name, xattrs or "none",
+                       sorted(wanted_file.xattrs) or "none"))
+    if wanted_file.flags:
+        flags = inode_flags(path)
+        for letter in wanted_file.flags:
+            if not flags & INODE_FLAGS[letter]:
+                faults.append("%s has lost the inode flag %s" % (name, letter))
     if wanted_file.same is not None:
         earlier = before.get(name)
         same = earlier is not None and (
@@ -728,6 +1050,21 @@ def check_entry(runs, case, name, wanted_file, info, before):
                                   if wanted_file.same else
                                   " was written in place, not replaced"))
     return faults
+
+
+FS_IOC_GETFLAGS = 0x80086601
+INODE_FLAGS = {"i": 0x10, "a": 0x20, "d": 0x40}  # by chattr's letters
+
+
+def inode_flags(path):
+    """The inode flags of the file at `path`, as lsattr reads them."""
+    fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+    try:
+        flags = bytearray(8)
+        fcntl.ioctl(fd, FS_IOC_GETFLAGS, flags)
+    finally:
+        os.close(fd)
+    return int.from_bytes(flags[:4], sys.byteorder)
 
 
 def why_not_here(r):
@@ -741,47 +1078,54 @@ def why_not_here(r):
 
 
 def check_row(runs, r):
-    """Runs the row; returns its faults."""
+    """Runs the row; returns its faults. Raises Skip when the system cannot
+    make its setup."""
     case = Case(r.runner)
+    faults = []
     try:
-        with Sysctls(r.sysctl):
-            r.setup(case)
-            before = entries(case)
-            command = [argument.format(work=case.work)
-                       for argument in r.command]
-            process = runs.start(r.runner, command, case.work, r.ignored,
-                                 r.umask)
-            try:
-                stdout, stderr = r.drive(process, case)
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                    process.communicate()
-            after = entries(case)
-        faults = []
-        if process.returncode != r.status:
-            faults.append("status %d, expected %d" %
-                          (process.returncode, r.status))
-        wanted = runs.expected(r.stdout)
-        if stdout != wanted:
-            faults.append("stdout %s, expected %s" %
-                          (shown(stdout), shown(wanted)))
-        stderr = CLOCK.sub(b"", stderr)
-        if stderr != r.stderr:
-            faults.append("stderr %s, expected %s" %
-                          (shown(stderr), shown(r.stderr)))
-        for name in sorted(set(after) - set(r.files)):
-            faults.append("%s appeared" % name)
-        for name in sorted(set(r.files) - set(after)):
-            faults.append("%s is gone" % name)
-        for name in sorted(set(r.files) & set(after)):
-            faults += check_entry(runs, case, name, r.files[name], after[name],
-                                  before)
-        return faults
+        faults = run_row(runs, r, case)
     except (Fault, OSError, subprocess.TimeoutExpired) as error:
-        return ["%s: %s" % (type(error).__name__, error)]
+        faults = ["%s: %s" % (type(error).__name__, error)]
     finally:
-        case.close()
+        faults += case.close()
+    return faults
+
+
+def run_row(runs, r, case):
+    """Sets the row up in `case`, runs it and returns its faults."""
+    with Sysctls(r.sysctl):
+        r.setup(case)
+        before = entries(case)
+        command = [argument.format(work=case.work) for argument in r.command]
+        process = runs.start(r.runner, command, case.work, r.ignored,
+                             r.umask, r.closed, r.limits)
+        try:
+            stdout, stderr = r.drive(process, case)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        after = entries(case)
+    faults = []
+    if process.returncode != r.status:
+        faults.append("status %d, expected %d" %
+                      (process.returncode, r.status))
+    wanted = runs.expected(r.stdout)
+    if stdout != wanted:
+        faults.append("stdout %s, expected %s" %
+                      (shown(stdout), shown(wanted)))
+    stderr = CLOCK.sub(b"", stderr)
+    if stderr != r.stderr:
+        faults.append("stderr %s, expected %s" %
+                      (shown(stderr), shown(r.stderr)))
+    for name in sorted(set(after) - set(r.files)):
+        faults.append("%s appeared" % name)
+    for name in sorted(set(r.files) - set(after)):
+        faults.append("%s is gone" % name)
+    for name in sorted(set(r.files) & set(after)):
+        faults += check_entry(runs, case, name, r.files[name], after[name],
+                              before)
+    return faults
 
 
 def main():
@@ -791,11 +1135,14 @@ def main():
     try:
         for r in ROWS:
             reason = why_not_here(r)
-            if reason:
-                print("skip %s: %s" % (r.title, reason))
+            try:
+                if reason:
+                    raise Skip(reason)
+                faults = check_row(runs, r)
+            except Skip as skip:
+                print("skip %s: %s" % (r.title, skip))
                 skipped += 1
                 continue
-            faults = check_row(runs, r)
             print(("FAIL " if faults else "ok   ") + r.title)
             for fault in faults:
                 print("     " + fault)
