@@ -292,7 +292,7 @@ bool OutputFile::open_existing(const std::string& path) {
     ::close(folder);
     return start_in_place(opened);
   }
-  // Private until the commit gives it the target's mode.
+  // Private until it has the target's owner and mode.
   if (start_new_file(folder, name, 0600) < 0) {
     const int error = errno;
     if (refused_in_folder(error)) return start_in_place(opened);
@@ -360,7 +360,11 @@ int OutputFile::start_new_file(int folder, const std::string& name,
     error = errno;
     if (new_file_ >= 0) remember_new_file(folder, temporary_.c_str());
   }
-  if (new_file_ < 0) temporary_.clear();
+  if (new_file_ < 0) {
+    temporary_.clear();
+    ::close(folder_);
+    folder_ = -1;
+  }
   errno = error;
   return new_file_;
 }

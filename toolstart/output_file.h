@@ -76,9 +76,9 @@ class OutputFile {
   bool open_existing(const std::string& path);
   // Starts a new file that is to take the name `path`, where no file stands.
   bool open_missing(const std::string& path);
-  // Creates the new file beside `name` in the folder open on `folder`,
-  // which it takes over, with `mode` for the kernel to narrow. Returns its
-  // descriptor, or -1 with errno set.
+  // Creates the new file beside `name` in the folder open on `folder`, with
+  // `mode` for the kernel to narrow. Takes `folder` over, and closes it when
+  // it fails. Returns the new file's descriptor, or -1 with errno set.
   int start_new_file(int folder, const std::string& name, mode_t mode);
   // Whether the new file can take the place of the target, described by
   // `target`, without the target losing anything; if so, gives the new file
