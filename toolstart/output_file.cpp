@@ -250,7 +250,7 @@ class OutputFile::Buffer : public std::streambuf {
 
 OutputFile::OutputFile() : stream_(nullptr) {}
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() { release(); }
 
 bool OutputFile::is_open() const { return buffer_ != nullptr; }
 
@@ -280,20 +280,19 @@ bool OutputFile::open_existing(const std::string& path) {
     release();
     return false;
   }
-  // What can be told now to need an in-place write is written in place from
-  // the start; the rest is decided again at the commit.
-  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
-      has_extended_attributes(target_))
+  // What the file's type and names tell, and a folder that cannot hold a
+  // new file, need an in-place write from the start; the rest is asked of
+  // the file by takes_over(), now and again at the commit.
+  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1)
     return start_in_place(opened);
-  std::string name;
-  const int folder = folder_of_open_file(target_, opened, name);
+  const int folder = folder_of_open_file(target_, opened, name_);
   if (folder < 0) return start_in_place(opened);
   if (folder_keeps_its_names(folder)) {
     ::close(folder);
     return start_in_place(opened);
   }
   // Private until it has the target's owner and mode.
-  if (start_new_file(folder, name, 0600) < 0) {
+  if (start_new_file(folder, 0600) < 0) {
     const int error = errno;
     if (refused_in_folder(error)) return start_in_place(opened);
     report("can't open file '%s'", path_, error);
@@ -340,7 +339,7 @@ bool OutputFile::open_missing(const std::string& path) {
     }
     return start_in_place(opened);
   }
-  if (start_new_file(folder, name_, 0666) < 0) {
+  if (start_new_file(folder, 0666) < 0) {
     report("can't open file '%s'", path_, errno);
     release();
     return false;
@@ -349,14 +348,12 @@ bool OutputFile::open_missing(const std::string& path) {
   return true;
 }
 
-int OutputFile::start_new_file(int folder, const std::string& name,
-                               mode_t mode) {
+int OutputFile::start_new_file(int folder, mode_t mode) {
   folder_ = folder;
-  name_ = name;
   int error;
   {
     EndingSignalsHeld held;
-    new_file_ = create_beside(folder, name, mode, temporary_);
+    new_file_ = create_beside(folder, name_, mode, temporary_);
     error = errno;
     if (new_file_ >= 0) remember_new_file(folder, temporary_.c_str());
   }
@@ -375,7 +372,10 @@ int OutputFile::start_new_file(int folder, const std::string& name,
 // target, which has none, lacks. The set-user-ID and set-group-ID bits
 // belong to the content that is being replaced.
 bool OutputFile::takes_over(const struct stat& target) {
-  if (has_extended_attributes(target_) ||
+  struct stat there;
+  if (!S_ISREG(target.st_mode) || target.st_nlink != 1 ||
+      ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !is_same_file(there, target) || has_extended_attributes(target_) ||
       kept_inode_flags(target_) != kept_inode_flags(new_file_))
     return false;
   if (::fchown(new_file_, target.st_uid, target.st_gid) != 0) return false;
@@ -434,11 +434,9 @@ int OutputFile::replace_target() {
   // Decided from the file as it is now: since the start, it may have been
   // given another mode or owner, a second name, attributes, flags, or its
   // name may have been given to another file.
-  struct stat target, there;
+  struct stat target;
   if (::fstat(target_, &target) != 0) return errno;
-  if (S_ISREG(target.st_mode) && target.st_nlink == 1 &&
-      ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-      is_same_file(there, target) && takes_over(target)) {
+  if (takes_over(target)) {
     if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0) {
       forget_new_file(temporary_.c_str());  // it is the target now
       temporary_.clear();
@@ -485,11 +483,6 @@ int OutputFile::copy_into_target() {
     offset += got;
   }
   return sync_file(target_);
-}
-
-void OutputFile::discard() {
-  if (buffer_ == nullptr) return;
-  release();
 }
 
 void OutputFile::release() {

@@ -76,13 +76,14 @@ class OutputFile {
   bool open_existing(const std::string& path);
   // Starts a new file that is to take the name `path`, where no file stands.
   bool open_missing(const std::string& path);
-  // Creates the new file beside `name` in the folder open on `folder`, with
+  // Creates the new file beside `name_` in the folder open on `folder`, with
   // `mode` for the kernel to narrow. Takes `folder` over, and closes it when
   // it fails. Returns the new file's descriptor, or -1 with errno set.
-  int start_new_file(int folder, const std::string& name, mode_t mode);
+  int start_new_file(int folder, mode_t mode);
   // Whether the new file can take the place of the target, described by
-  // `target`, without the target losing anything; if so, gives the new file
-  // the target's owner, group and mode.
+  // `target`, without the target losing anything: a regular file with one
+  // name, still at `name_`, with nothing the new file would not have. If so,
+  // gives the new file the target's owner, group and mode.
   bool takes_over(const struct stat& target);
   // Removes the new file; what follows is written in place.
   void drop_new_file();
@@ -97,9 +98,8 @@ class OutputFile {
   // the error.
   int take_free_name();
   int copy_into_target();
-  void discard();
   // Removes a new file that did not take its name, closes every descriptor
-  // and the stream.
+  // and the stream. Does nothing when nothing is open.
   void release();
 
   std::string path_;  // as given, for the messages
