@@ -23,14 +23,38 @@ int folder_of_open_file(int fd, const struct stat& opened, std::string& name);
 // never be removed again.
 bool folder_keeps_its_names(int folder);
 
-// Whether the file open on `fd` has extended attributes, an access control
-// list among them. A security label does not count: where the system sets
-// them every file has one, and it gives a new file its own.
-bool has_extended_attributes(int fd);
+// Whether the new file open on `made` carries the extended attributes of the
+// target open on `target`, an access control list and a security label
+// among them, with the same values, once it has lost those the target
+// lacks (such as entries a folder's default access control list gave it).
+// False where a value cannot be read or an attribute not removed.
+bool extended_attributes_match(int target, int made);
 
 // The inode flags of the file open on `fd` that say how it is to be kept
 // (no dump, no atime, synchronous writes, compression, ...), not how the
 // file system happens to store it; 0 where the file system has none.
 unsigned long kept_inode_flags(int fd);
+
+// What the file system's extended inode attributes (FS_IOC_FSGETXATTR)
+// say of how a file is to be kept: the flags a user sets, the extent size
+// hints, the project (the key of project quotas). All zero where the file
+// system has none.
+struct KeptInodeAttributes {
+  unsigned flags = 0;
+  unsigned extent_size = 0;
+  unsigned project = 0;
+  unsigned cow_extent_size = 0;
+  bool operator==(const KeptInodeAttributes& other) const;
+  bool operator!=(const KeptInodeAttributes& other) const {
+    return !(*this == other);
+  }
+};
+KeptInodeAttributes kept_inode_attributes(int fd);
+
+// The descriptor of ours that `path` names, followed link by link, as
+// /dev/stdout, /dev/fd/N or /proc/self/fd/N do; -1 when it names none. Only
+// a descriptor the process was started with counts: those the tools open
+// themselves are closed on exec.
+int inherited_descriptor_named_by(const std::string& path);
 
 #endif  // TOOLSTART_FILE_PROBES_H_

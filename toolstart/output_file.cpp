@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <wx/log.h>
 
@@ -56,10 +56,22 @@ void forget_new_file(const char* name) {
 }
 
 // Those whose default action ends the process and that someone sends to a
-// running tool: from a terminal, kill, a timer, or a CPU time limit. A
-// crash's signals are left alone: nothing can be trusted after one.
-const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
-                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// running tool: from a terminal, kill, a timer, a CPU time limit, a power
+// failure, and the signals that mean nothing of themselves (the real-time
+// ones among them). A crash's signals are left alone: nothing can be
+// trusted after one.
+const int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
+                            SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
+                            SIGPWR,  SIGIO,     SIGSTKFLT};
+
+sigset_t ending_signals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int signal : kSentSignals) ::sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    ::sigaddset(&set, signal);
+  return set;
+}
 
 extern "C" void remove_new_files_and_end(int signal) {
   for (PendingNewFile& slot : pending_new_files) {
@@ -77,9 +89,7 @@ extern "C" void remove_new_files_and_end(int signal) {
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
-    sigset_t held;
-    ::sigemptyset(&held);
-    for (int signal : kEndingSignals) ::sigaddset(&held, signal);
+    const sigset_t held = ending_signals();
     ::sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -178,14 +188,41 @@ int rename_to_free_name(int folder, const char* from, const char* to) {
   return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
+// Makes sure that the file open on `fd`, described by `info`, can take
+// `size` bytes from its start without a byte of it changing. Returns 0, or
+// the error where it cannot: ENOSPC or EDQUOT where there is no room.
+int make_room(int fd, const struct stat& info, off_t size) {
+  if (size == 0) return 0;
+  for (;;) {
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
+    if (errno != EINTR) break;
+  }
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  // A file system that cannot reserve room: what it reports free must take
+  // the blocks that the content needs beyond those the file holds, and the
+  // blocks that map them (one in 128 is more than any such file system
+  // spends on it).
+  struct statfs space;
+  if (::fstatfs(fd, &space) != 0) return errno;
+  const unsigned long long block =
+      space.f_frsize != 0 ? space.f_frsize : space.f_bsize;
+  if (block == 0) return 0;  // a file system that tells nothing of its room
+  unsigned long long needed =
+      (static_cast<unsigned long long>(size) + block - 1) / block;
+  needed += needed / 128 + 4;
+  const unsigned long long held =
+      static_cast<unsigned long long>(info.st_blocks) * 512 / block;
+  return needed <= held || needed - held <= space.f_bavail ? 0 : ENOSPC;
+}
+
 }  // namespace
 
 void guard_output_files_against_signals() {
   struct sigaction action = {};
   action.sa_handler = remove_new_files_and_end;
-  ::sigemptyset(&action.sa_mask);
-  for (int signal : kEndingSignals) ::sigaddset(&action.sa_mask, signal);
-  for (int signal : kEndingSignals) {
+  action.sa_mask = ending_signals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (::sigismember(&action.sa_mask, signal) != 1) continue;
     struct sigaction previous;
     // A signal that whoever started us ignores stays ignored.
     if (::sigaction(signal, nullptr, &previous) == 0 &&
@@ -256,6 +293,10 @@ bool OutputFile::is_open() const { return buffer_ != nullptr; }
 
 bool OutputFile::open(const std::string& path) {
   path_ = path;
+  // What a user means by /dev/stdout and its kind is the stream itself,
+  // not a new file in place of the one behind it.
+  const int stream = inherited_descriptor_named_by(path);
+  if (stream >= 0) return open_stream(stream);
   // The kernel walks the path as a plain write would, with every check it
   // makes on the way (links in sticky folders, search permission, loops, the
   // length of names), before anything is created.
@@ -267,6 +308,18 @@ bool OutputFile::open(const std::string& path) {
   if (error == ENOENT && !path.empty()) return open_missing(path);
   report("can't open file '%s'", path_, error);
   return false;
+}
+
+bool OutputFile::open_stream(int fd) {
+  target_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  struct stat opened;
+  if (target_ < 0 || ::fstat(target_, &opened) != 0) {
+    report("can't open file '%s'", path_, errno);
+    release();
+    return false;
+  }
+  start_stream(target_, S_ISREG(opened.st_mode));
+  return true;
 }
 
 bool OutputFile::open_existing(const std::string& path) {
@@ -367,23 +420,24 @@ int OutputFile::start_new_file(int folder, mode_t mode) {
 }
 
 // Only the owner or root can give a file an owner and group, which also
-// makes sure that a sticky folder lets us rename over the target. A default
-// access control list of the folder gave the new file entries that the
-// target, which has none, lacks. The set-user-ID and set-group-ID bits
-// belong to the content that is being replaced.
+// makes sure that a sticky folder lets us rename over the target. The
+// set-user-ID and set-group-ID bits belong to the content that is being
+// replaced. What the new file got that the target lacks, such as entries of
+// the folder's default access control list, goes; what the target has that
+// the new file then lacks, such as a security label set by hand, keeps the
+// target in place.
 bool OutputFile::takes_over(const struct stat& target) {
   struct stat there;
   if (!S_ISREG(target.st_mode) || target.st_nlink != 1 ||
       ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !is_same_file(there, target) || has_extended_attributes(target_) ||
-      kept_inode_flags(target_) != kept_inode_flags(new_file_))
+      !is_same_file(there, target) ||
+      kept_inode_flags(target_) != kept_inode_flags(new_file_) ||
+      kept_inode_attributes(target_) != kept_inode_attributes(new_file_))
     return false;
-  if (::fchown(new_file_, target.st_uid, target.st_gid) != 0) return false;
-  if (::fremovexattr(new_file_, "system.posix_acl_access") != 0 &&
-      errno != ENODATA && errno != EOPNOTSUPP)
-    return false;
-  return ::fchmod(new_file_, target.st_mode & 07777 & ~(S_ISUID | S_ISGID)) ==
-         0;
+  return ::fchown(new_file_, target.st_uid, target.st_gid) == 0 &&
+         ::fchmod(new_file_, target.st_mode & 07777 & ~(S_ISUID | S_ISGID)) ==
+             0 &&
+         extended_attributes_match(target_, new_file_);
 }
 
 void OutputFile::drop_new_file() {
@@ -466,11 +520,16 @@ int OutputFile::take_free_name() {
   return sync_folder(folder_);
 }
 
-// The content as a plain write would have left it: a failure here leaves
-// what reached the target before it.
+// The content put into the target instead, where it cannot be replaced.
+// Room for all of it is made sure of before a byte of the target changes,
+// so that a full disk or a quota leaves the target as it was; a failure of
+// the device after that leaves what reached the target before it.
 int OutputFile::copy_into_target() {
-  if (::ftruncate(target_, 0) != 0 || ::lseek(target_, 0, SEEK_SET) != 0)
+  struct stat made, target;
+  if (::fstat(new_file_, &made) != 0 || ::fstat(target_, &target) != 0)
     return errno;
+  if (const int error = make_room(target_, target, made.st_size)) return error;
+  if (::lseek(target_, 0, SEEK_SET) != 0) return errno;
   std::vector<char> block(Buffer::kSize);
   for (off_t offset = 0;;) {
     const ssize_t got = ::pread(new_file_, block.data(), block.size(), offset);
@@ -482,6 +541,7 @@ int OutputFile::copy_into_target() {
     if (const int error = write_all(target_, block.data(), got)) return error;
     offset += got;
   }
+  if (::ftruncate(target_, made.st_size) != 0) return errno;
   return sync_file(target_);
 }
 

@@ -10,16 +10,23 @@
 // target, nor does it keep less of the target:
 // - The kernel opens the path first, following links only where it lets a
 //   plain open follow them; whatever it refuses is refused.
+// - A path that names a descriptor the tool was started with (/dev/stdout,
+//   /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link that leads to one)
+//   is written through that descriptor, as the stream it is: at its offset,
+//   appending where it appends, never truncated nor replaced.
 // - An existing file stays open until the commit, which decides from the
 //   file as it is then. The new file replaces it only where the file loses
 //   nothing by it: a regular file with one name, still standing at its
-//   name, with no extended attributes (an access control list among them)
-//   and no inode flags that the new file lacks, whose owner and group the
-//   new file can have. The new file takes its owner, group and mode, less
-//   the set-user-ID and set-group-ID bits, and no access control entries it
-//   did not have. Otherwise, and where the system refuses the rename (a
-//   mount point), the content is written in place through the descriptor
-//   opened at the start, and the new file removed.
+//   name, with the inode flags and extended inode attributes (project,
+//   extent size hints) the new file has, whose owner and group the new file
+//   can have, and whose extended attributes (an access control list and a
+//   security label among them) the new file then carries with the same
+//   values. The new file takes its owner, group and mode, less the
+//   set-user-ID and set-group-ID bits, and loses the attributes the target
+//   lacks. Otherwise, and where the system refuses the rename (a mount
+//   point), the content is written in place through the descriptor opened
+//   at the start, once room for all of it is reserved there, and the new
+//   file removed: where there is no room, the target stays as it was.
 // - What is known at the start to need an in-place write is written in
 //   place from the start: a device, a pipe, a file with other names, of
 //   another owner, with extended attributes, in a folder we may not write
@@ -72,6 +79,8 @@ class OutputFile {
  private:
   class Buffer;
 
+  // Writes into the descriptor `fd` the process was started with.
+  bool open_stream(int fd);
   // Starts on the file that stands at `path`.
   bool open_existing(const std::string& path);
   // Starts a new file that is to take the name `path`, where no file stands.
@@ -82,8 +91,8 @@ class OutputFile {
   int start_new_file(int folder, mode_t mode);
   // Whether the new file can take the place of the target, described by
   // `target`, without the target losing anything: a regular file with one
-  // name, still at `name_`, with nothing the new file would not have. If so,
-  // gives the new file the target's owner, group and mode.
+  // name, still at `name_`, with nothing the new file would not have. Gives
+  // the new file the target's owner, group and mode on the way.
   bool takes_over(const struct stat& target);
   // Removes the new file; what follows is written in place.
   void drop_new_file();
@@ -97,6 +106,8 @@ class OutputFile {
   // Gives the new file the target's name if it is still free. Returns 0 or
   // the error.
   int take_free_name();
+  // Writes the new file's content over the target's, once there is room for
+  // it. Returns 0 or the error; ENOSPC or EDQUOT leave the target as it was.
   int copy_into_target();
   // Removes a new file that did not take its name, closes every descriptor
   // and the stream. Does nothing when nothing is open.
@@ -120,7 +131,8 @@ class OutputFile {
 
 // Makes every signal that ends the process and that a user or the system
 // sends to a running tool (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1,
-// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) remove the new file of every
+// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGIO, SIGSTKFLT,
+// SIGRTMIN to SIGRTMAX) remove the new file of every
 // OutputFile not yet in place before it ends the process as it would have.
 // Makes a write to a pipe whose reader has gone fail with EPIPE, and a write
 // beyond the file size limit fail with EFBIG, like any other write, instead

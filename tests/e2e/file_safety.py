@@ -29,9 +29,11 @@ script exits with 77 when no row could run.
 """
 import collections
 import fcntl
+import errno
 import os
 import re
 import resource
+import shlex
 import shutil
 import signal
 import stat
@@ -89,18 +91,20 @@ class Made(collections.namedtuple("Made", "command name")):
 
 
 class File(collections.namedtuple(
-        "File", "content owner mode links same xattrs flags")):
-    """A regular file. `same` is True when it must still be the file that
-    stood there before the run (written in place), False when a new file
-    must have replaced it, None when there was none. `xattrs` are the names
-    of all its extended attributes but the security labels, which the
-    system gives every file where it has them; `flags` the inode flags it
-    must carry, as lsattr shows them."""
+        "File", "content owner mode links same xattrs flags project")):
+    """A regular file; its content None when it is not looked at. `same` is
+    True when it must still be the file that stood there before the run
+    (written in place), False when a new file must have replaced it, None
+    when there was none. `xattrs` are the names of all its extended
+    attributes but the security labels that the system gives every file
+    where it has them, which count only where they are named here; `flags`
+    the inode flags it must carry, as lsattr shows them; `project` the
+    project ID it must have, None for any."""
 
 
 def file(content, owner=None, mode=None, links=1, same=None, xattrs=(),
-         flags=""):
-    return File(content, owner, mode, links, same, xattrs, flags)
+         flags="", project=None):
+    return File(content, owner, mode, links, same, xattrs, flags, project)
 
 
 Link = collections.namedtuple("Link", "target owner")
@@ -375,6 +379,110 @@ def mounted_over(name, source):
     return step
 
 
+def labelled(name, label):
+    """Sets the security label of `name`, relative to the case, by hand, as
+    chcon does; where no security module runs, the file system keeps it as
+    it keeps any attribute."""
+
+    def step(case):
+        try:
+            os.setxattr(case.path(name), "security.selinux", label.encode())
+        except OSError as error:
+            if error.errno in (errno.EOPNOTSUPP, errno.EPERM, errno.EACCES):
+                raise Skip("no security labels here: %s" % error)
+            raise
+
+    return step
+
+
+def loop_mounted(case, image, path, *mkfs):
+    """Makes a file system with the command `mkfs` in the file `image` and
+    mounts it at `path`, both relative to the case. Skips the row where the
+    system has no loop devices to mount it with."""
+    system(*mkfs, case.path(image))
+    os.mkdir(case.path(path))
+    try:
+        system("mount", "-o", "loop", case.path(image), case.path(path))
+    except Fault as error:
+        if "loop" in str(error):
+            raise Skip("no loop devices here: %s" % error)
+        raise
+    case.later(lambda: unmount(case.path(path)))
+
+
+def sparse_image(case, name, size):
+    with open(case.path(name), "wb") as f:
+        f.truncate(size)
+
+
+# A file of 60 kB, half of big.xml's graph, which a disk with room for one
+# copy of the graph but not two holds with the new file beside it.
+OLD_BIG = b"an earlier graph\n" * 3529
+
+
+def small_disk(kind, free):
+    """A small file system of `kind` mounted at work/fs, holding src.dot
+    (OLD_BIG), which is mounted over fs/out.dot, as a container maps one
+    file, and a file that fills it until `free` bytes are free. tmpfs
+    reserves room for a file; ext2 cannot, and tells only how much is
+    free."""
+
+    def step(case):
+        if kind == "tmpfs":
+            os.mkdir(case.path("work/fs"))
+            system("mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs",
+                   case.path("work/fs"))
+            case.later(lambda: unmount(case.path("work/fs")))
+        else:
+            sparse_image(case, "ext2.img", 1 << 20)
+            loop_mounted(case, "ext2.img", "work/fs", "mkfs.ext2", "-q", "-F",
+                         "-m", "0", "-b", "1024")
+        put(case, "work/fs/src.dot", OLD_BIG)
+        put(case, "work/fs/out.dot", b"")
+        space = os.statvfs(case.path("work/fs"))
+        put(case, "work/fs/fill",
+            bytes(space.f_bavail * space.f_frsize - free))
+        mounted_over("work/fs/out.dot", "work/fs/src.dot")(case)
+
+    return step
+
+
+FS_IOC_FSGETXATTR = 0x801C581F
+FS_IOC_FSSETXATTR = 0x401C5820
+
+
+def project_of(path):
+    """The project ID of the file at `path` (struct fsxattr's fsx_projid)."""
+    fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
+    try:
+        attributes = bytearray(28)
+        fcntl.ioctl(fd, FS_IOC_FSGETXATTR, attributes)
+    finally:
+        os.close(fd)
+    return int.from_bytes(attributes[12:16], sys.byteorder)
+
+
+def xfs_with_file(name, project):
+    """An XFS file system mounted at work/xfs, holding `name` (OLD_GRAPH) of
+    the project `project`, as xfs_io's chproj sets it."""
+
+    def step(case):
+        # 300 MB is the least mkfs.xfs makes; the image stays sparse.
+        sparse_image(case, "xfs.img", 300 << 20)
+        loop_mounted(case, "xfs.img", "work/xfs", "mkfs.xfs", "-q")
+        put(case, "work/xfs/" + name, OLD_GRAPH)
+        fd = os.open(case.path("work/xfs/" + name), os.O_RDONLY)
+        try:
+            attributes = bytearray(28)
+            fcntl.ioctl(fd, FS_IOC_FSGETXATTR, attributes)
+            attributes[12:16] = project.to_bytes(4, sys.byteorder)
+            fcntl.ioctl(fd, FS_IOC_FSSETXATTR, attributes)
+        finally:
+            os.close(fd)
+
+    return step
+
+
 def unmount(path):
     """Unmounts `path`, lazily where something still holds the mount."""
     if subprocess.run(["umount", path], capture_output=True,
@@ -489,19 +597,20 @@ def reader_of_ten_bytes(name):
 
 Row = collections.namedtuple(
     "Row", "title runner command setup sysctl drive ignored umask closed "
-    "limits status stdout stderr files")
+    "limits shell status stdout stderr files")
 
 
 def row(title, runner, command, setup, status=1, stdout=None, stderr=b"",
         files=None, sysctl=None, drive=finish, ignored=(), umask=0o022,
-        closed=(), limits=None):
+        closed=(), limits=None, shell=None):
     """stdout None: what the same command prints over a fresh copy of the
     net. `files` maps every name under the case's folders, relative to it,
     to what it must be; `{work}` in an argument is the work folder. The tool
     starts with the descriptors `closed` closed and with the resource
-    `limits` ({resource: bytes}) set."""
+    `limits` ({resource: bytes}) set; with `shell`, it runs as `{tool}` in
+    that shell script, which ends with its status."""
     return Row(title, runner, command, setup, sysctl or {}, drive, ignored,
-               umask, closed, limits or {}, status,
+               umask, closed, limits or {}, shell, status,
                Made(tuple(command), None) if stdout is None else stdout,
                stderr, files)
 
@@ -514,6 +623,7 @@ def cant(verb, name, error):
 DENIED = "13: Permission denied"
 NET = {"work/net.xml": file(Made(None, "net.xml"))}
 GRAPH = Made(("dotwick", "net.xml"), "net.dot")
+BIG_GRAPH = Made(("dotwick", "big.xml"), "big.dot")
 REDUCED = Made(("foldwick", "net.xml"), "net_reduced.xml")
 LOG = Made(("foldwick", "-l", "net.xml"), "net.log")
 SECRET = {"aside/secret": file(ROOTS_OWN, (0, 0), 0o644, same=True)}
@@ -522,10 +632,19 @@ LONG_NAME = "n" * 300  # longer than NAME_MAX
 NO_SIGNALS = {"work/net.xml": FIFO,
               "work/net.log": file(EARLIER, same=True)}
 # The signals that end a tool by default and that a user, a terminal, a
-# timer or a limit sends to end it (SIGKILL cannot be caught).
+# timer, a limit or a power failure sends to end it, and those that mean
+# nothing of themselves (SIGKILL cannot be caught).
 ENDING_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
                   signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
-                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU)
+                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+                  signal.SIGPWR, signal.SIGIO, signal.SIGSTKFLT) + tuple(
+                      range(signal.SIGRTMIN, signal.SIGRTMAX + 1))
+
+
+def signal_name(number):
+    if signal.SIGRTMIN < number < signal.SIGRTMAX:
+        return "SIGRTMIN+%d" % (number - signal.SIGRTMIN)
+    return signal.Signals(number).name
 PRIVATE_ACL = "u::rw,g::---,o::---"  # new files: 0600 whatever the umask
 BIG = {"work/big.xml": file(Made(None, "big.xml"))}
 # ulimit -f 64: big.xml's graph is about 120 KB, each matrix about 4.5 MB.
@@ -645,6 +764,25 @@ ROWS = [
         net_and(with_file("x.dot", OLD_GRAPH), flagged("work/x.dot", "d")),
         files=files(NET, {"x.dot": file(GRAPH, same=True, flags="d")})),
 
+    # And a file with a security label set by hand (chcon), which a new file
+    # would not have: the writer used to pass over labels, and the label was
+    # lost. So is a file of an XFS project (the key of project quotas),
+    # which used to become a file of no project; one of no project is still
+    # replaced.
+    row("file with a security label set by hand",
+        ROOT, ["dotwick", "-o", "x.dot", "net.xml"],
+        net_and(with_file("x.dot", OLD_GRAPH),
+                labelled("work/x.dot", "user_u:object_r:by_hand_t:s0")),
+        files=files(NET, {"x.dot": file(GRAPH, same=True,
+                                        xattrs=["security.selinux"])})),
+    *[row("file of XFS project %d" % project,
+          ROOT, ["dotwick", "-o", "xfs/p.dot", "net.xml"],
+          net_and(xfs_with_file("p.dot", project)),
+          stdout=Made(("dotwick", "net.xml"), None),
+          files=files(NET, {"work/xfs": FOLDER, "work/xfs/p.dot": file(
+              GRAPH, same=in_place, project=project)}))
+      for project, in_place in ((42, True), (0, False))],
+
     # A file mounted over the name is written through, as a plain write
     # writes it. The writer used to rename a new file over the mount point,
     # which the kernel refuses ("Device or resource busy"), and wrote
@@ -656,6 +794,28 @@ ROWS = [
                 mounted_over("work/tgt.dot", "aside/src.dot")),
         files=files(NET, {"tgt.dot": file(GRAPH, same=True),
                           "aside/src.dot": file(GRAPH, same=True)})),
+
+    # Where there is no room for the graph in the file mounted over the
+    # name, it keeps every byte, whether the file system reserves room
+    # (tmpfs) or only tells what is free (ext2). The writer used to cut the
+    # file short first, while the new file still took up its room, and left
+    # it holding the start of the graph.
+    *[row("file mounted over the name, %s with %s" % (kind, room),
+          ROOT, ["dotwick", "-o", "fs/out.dot", "big.xml"],
+          net_and(big_net_too, small_disk(kind, free)),
+          stdout=Made(("dotwick", "big.xml"), None),
+          stderr=b"" if fits else cant("write", "fs/out.dot",
+                                        "28: No space left on device"),
+          files=files(NET, BIG, {
+              "work/fs": FOLDER,
+              "work/fs/fill": file(None, same=True),
+              "work/fs/src.dot": file(content, same=True),
+              "work/fs/out.dot": file(content, same=True)},
+              {"work/fs/lost+found": FOLDER} if kind == "ext2" else {}))
+      for kind in ("tmpfs", "ext2")
+      for room, free, fits, content in (
+          ("room for the graph", 400 << 10, True, BIG_GRAPH),
+          ("room for half the graph", 150 << 10, False, OLD_BIG))],
 
     # A folder that takes new names but gives none up (append-only), or
     # takes none (immutable), still lets a plain write write the files in
@@ -730,7 +890,7 @@ ROWS = [
     # the earlier file as it was. The new files used to be left behind, and
     # then still were for all but SIGINT, SIGTERM and SIGHUP. SIGQUIT and
     # SIGXCPU would dump core: the tool runs without core files.
-    *[row("%s while the log is under way" % number.name,
+    *[row("%s while the log is under way" % signal_name(number),
           ME, ["foldwick", "-l", "net.xml"], log_waiting_on_net,
           drive=interrupt(number), status=-number, stdout=b"",
           files=files(NO_SIGNALS))
@@ -752,6 +912,29 @@ ROWS = [
         files=files(NET, BIG, {
             "f": FIFO,
             "f_tr": file(Made(("matwick", "-o", "f", "big.xml"), "f_tr"))})),
+
+    # A path that names one of the tool's own descriptors is that stream:
+    # what a script writes to it before and after the tool stays, in order,
+    # in the one file behind it. The tool used to put a new file in place of
+    # that file, which lost what came before, and what came after went into
+    # the old file, left without a name. A pipe is written as it was.
+    *[row("%s, a stream of the shell's" % title,
+          runner, ["dotwick", "-o", named, "net.xml"],
+          net_and(with_file(name, EARLIER, owner)), shell=script, stdout=b"",
+          files=files(NET, {name: file(content, owner, same=True)}))
+      for title, runner, owner, named, script, name, content in (
+          ("/dev/stdout appended to", ME, None, "/dev/stdout",
+           "exec >>run.log; echo header; {tool}; echo footer", "run.log",
+           (EARLIER, b"header\n", GRAPH, b"footer\n")),
+          ("/dev/stderr redirected", ME, None, "/dev/stderr",
+           "exec 2>run.log; echo header >&2; {tool}; echo footer >&2",
+           "run.log", (b"header\n", GRAPH, b"footer\n")),
+          ("/dev/fd/3, uid 2001", user(2001), (2001, 2001), "/dev/fd/3",
+           "exec 3>>f; echo first >&3; {tool}; echo more >&3", "f",
+           (EARLIER, b"first\n", GRAPH, b"more\n")))],
+    row("/dev/stdout a pipe",
+        ME, ["dotwick", "-o", "/dev/stdout", "net.xml"], net_and(),
+        stdout=GRAPH, files=files(NET)),
 
     # So does a file size limit (ulimit -f): the previous file stays, and
     # the tool goes on to its next file. The tool used to die of SIGXFSZ and
@@ -910,7 +1093,7 @@ class Runs:
         shutil.rmtree(self.programs, ignore_errors=True)
 
     def start(self, runner, command, work, ignored=(), umask=0o022,
-              closed=(), limits=None):
+              closed=(), limits=None, shell=None):
         def child():
             for number in ENDING_SIGNALS + (signal.SIGXFSZ,):
                 signal.signal(number,
@@ -925,8 +1108,13 @@ class Runs:
                 os.close(fd)
 
         prefix = [] if runner in (ME, ROOT) else runner.command()
-        program = os.path.join(self.programs, command[0])
-        return subprocess.Popen(prefix + [program] + list(command[1:]),
+        tool = [os.path.join(self.programs, command[0])] + list(command[1:])
+        if shell is not None:
+            # The script ends with the tool's status.
+            tool = ["sh", "-c", shell.replace(
+                "{tool}", " ".join(map(shlex.quote, tool)) + "; status=$?") +
+                "; exit $status"]
+        return subprocess.Popen(prefix + tool,
                                 cwd=work, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE,
                                 env=dict(os.environ, LC_ALL="C"),
@@ -1014,12 +1202,13 @@ def check_entry(runs, case, name, wanted_file, info, before):
         return faults
     if not stat.S_ISREG(info.st_mode):
         return ["%s is not a regular file" % name]
-    with open(path, "rb") as f:
-        content = DATE.sub(b"", f.read())
-    wanted = runs.expected(wanted_file.content)
-    if content != wanted:
-        faults.append("%s holds %s, expected %s" %
-                      (name, shown(content), shown(wanted)))
+    if wanted_file.content is not None:
+        with open(path, "rb") as f:
+            content = DATE.sub(b"", f.read())
+        wanted = runs.expected(wanted_file.content)
+        if content != wanted:
+            faults.append("%s holds %s, expected %s" %
+                          (name, shown(content), shown(wanted)))
     if wanted_file.owner and (info.st_uid, info.st_gid) != wanted_file.owner:
         faults.append("%s is owned by %d:%d, expected %d:%d" %
                       ((name, info.st_uid, info.st_gid) + wanted_file.owner))
@@ -1031,7 +1220,8 @@ def check_entry(runs, case, name, wanted_file, info, before):
                       (name, info.st_nlink, wanted_file.links))
     xattrs = sorted(attribute for attribute in
                     os.listxattr(path, follow_symlinks=False)
-                    if not attribute.startswith("security."))
+                    if not attribute.startswith("security.") or
+                    attribute in wanted_file.xattrs)
     if xattrs != sorted(wanted_file.xattrs):
         faults.append("%s has the extended attributes %s, expected %s" %
                       (name, xattrs or "none",
@@ -1041,6 +1231,11 @@ def check_entry(runs, case, name, wanted_file, info, before):
         for letter in wanted_file.flags:
             if not flags & INODE_FLAGS[letter]:
                 faults.append("%s has lost the inode flag %s" % (name, letter))
+    if wanted_file.project is not None:
+        project = project_of(path)
+        if project != wanted_file.project:
+            faults.append("%s is of the project %d, expected %d" %
+                          (name, project, wanted_file.project))
     if wanted_file.same is not None:
         earlier = before.get(name)
         same = earlier is not None and (
@@ -1098,7 +1293,7 @@ def run_row(runs, r, case):
         before = entries(case)
         command = [argument.format(work=case.work) for argument in r.command]
         process = runs.start(r.runner, command, case.work, r.ignored,
-                             r.umask, r.closed, r.limits)
+                             r.umask, r.closed, r.limits, r.shell)
         try:
             stdout, stderr = r.drive(process, case)
         finally:

@@ -356,8 +356,12 @@ TEST_F(OutputFileTest, TheCommitDecidesFromTheTargetAsItIsThen) {
 TEST_F(OutputFileTest, EndingSignalsRemoveTheNewFiles) {
   const std::string log = path("net.log");
   ASSERT_TRUE(write_whole_file(log, "former log\n"));
-  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                              SIGPWR,  SIGIO,   SIGSTKFLT};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    signals.push_back(signal);
+  for (int signal : signals) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -442,6 +446,66 @@ TEST_F(OutputFileTest, UnopenableTargetsFailAndCreateNothing) {
     EXPECT_FALSE(out.commit()) << row.row;
   }
   EXPECT_TRUE(names_in(directory_).empty());
+}
+
+// A path that names a descriptor the process was started with is that
+// stream: written at its offset, appending where it appends, and what is
+// written to it before and after stays. A file behind it used to be
+// replaced, and what followed went into a file without a name.
+TEST_F(OutputFileTest, WritesThroughADescriptorItWasStartedWith) {
+  const std::string file = path("run.log");
+  const std::string link = path("out.lnk");
+  const struct {
+    const char* row;
+    int flags;
+    std::string (*named)(int fd, const std::string& link);
+  } kRows[] = {
+      {"/dev/fd/N, appending", O_WRONLY | O_CREAT | O_APPEND,
+       [](int fd, const std::string&) {
+         return "/dev/fd/" + std::to_string(fd);
+       }},
+      {"/proc/self/fd/N, at the offset", O_WRONLY | O_CREAT,
+       [](int fd, const std::string&) {
+         return "/proc/self/fd/" + std::to_string(fd);
+       }},
+      {"a link to /dev/fd/N", O_WRONLY | O_CREAT,
+       [](int fd, const std::string& link) {
+         const std::string named = "/dev/fd/" + std::to_string(fd);
+         return ::symlink(named.c_str(), link.c_str()) == 0 ? link
+                                                             : std::string();
+       }},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.row);
+    std::remove(file.c_str());
+    std::remove(link.c_str());
+    const int fd = ::open(file.c_str(), row.flags, 0644);
+    ASSERT_GE(fd, 0);
+    struct stat before, after;
+    ASSERT_EQ(::fstat(fd, &before), 0);
+    ASSERT_EQ(::write(fd, "header\n", 7), 7);
+    const std::string named = row.named(fd, link);
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(write_whole_file(named, "digraph PN\n{\n}\n"));
+    EXPECT_EQ(::write(fd, "footer\n", 7), 7);
+    ::close(fd);
+    EXPECT_EQ(content_of(file), "header\ndigraph PN\n{\n}\nfooter\n");
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
+// A descriptor the process opened itself, closed on exec as every one the
+// tools open, is no stream of the caller's: the path is opened as a file.
+TEST_F(OutputFileTest, OwnDescriptorIsNoStream) {
+  const std::string file = path("own.dot");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "earlier, longer content\n", 24), 24);
+  EXPECT_TRUE(write_whole_file("/dev/fd/" + std::to_string(fd), "new\n"));
+  ::close(fd);
+  EXPECT_EQ(content_of(file), "new\n");
+  EXPECT_FALSE(write_whole_file("/dev/fd/" + std::to_string(fd), "new\n"));
 }
 
 TEST(OutputFileDeviceTest, WritesADeviceInPlace) {
