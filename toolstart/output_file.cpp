@@ -188,20 +188,11 @@ int rename_to_free_name(int folder, const char* from, const char* to) {
   return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
-// Makes sure that the file open on `fd`, described by `info`, can take
-// `size` bytes from its start without a byte of it changing. Returns 0, or
-// the error where it cannot: ENOSPC or EDQUOT where there is no room.
-int make_room(int fd, const struct stat& info, off_t size) {
-  if (size == 0) return 0;
-  for (;;) {
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
-    if (errno != EINTR) break;
-  }
-  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
-  // A file system that cannot reserve room: what it reports free must take
-  // the blocks that the content needs beyond those the file holds, and the
-  // blocks that map them (one in 128 is more than any such file system
-  // spends on it).
+// Whether the file system of the file open on `fd`, described by `info`,
+// reports free the blocks that `size` bytes need beyond those the file
+// holds, and the blocks that map them (one in 128 is more than any file
+// system spends on it). Returns 0 or ENOSPC.
+int room_reported_free(int fd, const struct stat& info, off_t size) {
   struct statfs space;
   if (::fstatfs(fd, &space) != 0) return errno;
   const unsigned long long block =
@@ -213,6 +204,35 @@ int make_room(int fd, const struct stat& info, off_t size) {
   const unsigned long long held =
       static_cast<unsigned long long>(info.st_blocks) * 512 / block;
   return needed <= held || needed - held <= space.f_bavail ? 0 : ENOSPC;
+}
+
+// A reservation that failed may keep what it took past the end of the file
+// (ext4 does) and mark the file modified, even where the file system cannot
+// reserve at all: the file system gets the blocks back, and the file its
+// time of modification, so that it is as it was, but for its time of
+// change.
+void give_back_room(int fd, const struct stat& before) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return;
+  if (now.st_blocks > before.st_blocks && ::ftruncate(fd, now.st_size) != 0)
+    return;
+  const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+  ::futimens(fd, times);  // not ours to do on another's file
+}
+
+// Makes sure that the file open on `fd`, described by `info`, can take
+// `size` bytes from its start without a byte of it changing. Returns 0, or
+// the error where it cannot: ENOSPC or EDQUOT where there is no room.
+int make_room(int fd, const struct stat& info, off_t size) {
+  if (size == 0) return 0;
+  int error;
+  do {
+    error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? 0 : errno;
+  } while (error == EINTR);
+  if (error == EOPNOTSUPP || error == ENOSYS)
+    error = room_reported_free(fd, info, size);
+  if (error != 0) give_back_room(fd, info);
+  return error;
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ class Made(collections.namedtuple("Made", "command name")):
 
 
 class File(collections.namedtuple(
-        "File", "content owner mode links same xattrs flags project")):
+        "File", "content owner mode links same xattrs flags project "
+        "untouched")):
     """A regular file; its content None when it is not looked at. `same` is
     True when it must still be the file that stood there before the run
     (written in place), False when a new file must have replaced it, None
@@ -99,12 +100,15 @@ class File(collections.namedtuple(
     attributes but the security labels that the system gives every file
     where it has them, which count only where they are named here; `flags`
     the inode flags it must carry, as lsattr shows them; `project` the
-    project ID it must have, None for any."""
+    project ID it must have, None for any. `untouched` when the run must
+    have changed neither its time of modification nor the room it holds
+    (in 512-byte blocks, 4 KB at most to map them)."""
 
 
 def file(content, owner=None, mode=None, links=1, same=None, xattrs=(),
-         flags="", project=None):
-    return File(content, owner, mode, links, same, xattrs, flags, project)
+         flags="", project=None, untouched=False):
+    return File(content, owner, mode, links, same, xattrs, flags, project,
+                untouched)
 
 
 Link = collections.namedtuple("Link", "target owner")
@@ -424,8 +428,9 @@ def small_disk(kind, free):
     """A small file system of `kind` mounted at work/fs, holding src.dot
     (OLD_BIG), which is mounted over fs/out.dot, as a container maps one
     file, and a file that fills it until `free` bytes are free. tmpfs
-    reserves room for a file; ext2 cannot, and tells only how much is
-    free."""
+    reserves room for a file and gives back what it took when it has not
+    enough; ext4 keeps what it took; ext2 cannot reserve, and tells only
+    how much is free."""
 
     def step(case):
         if kind == "tmpfs":
@@ -434,9 +439,9 @@ def small_disk(kind, free):
                    case.path("work/fs"))
             case.later(lambda: unmount(case.path("work/fs")))
         else:
-            sparse_image(case, "ext2.img", 1 << 20)
-            loop_mounted(case, "ext2.img", "work/fs", "mkfs.ext2", "-q", "-F",
-                         "-m", "0", "-b", "1024")
+            sparse_image(case, kind + ".img", 2 << 20)
+            loop_mounted(case, kind + ".img", "work/fs", "mkfs." + kind, "-q",
+                         "-F", "-m", "0", "-b", "1024")
         put(case, "work/fs/src.dot", OLD_BIG)
         put(case, "work/fs/out.dot", b"")
         space = os.statvfs(case.path("work/fs"))
@@ -796,10 +801,11 @@ ROWS = [
                           "aside/src.dot": file(GRAPH, same=True)})),
 
     # Where there is no room for the graph in the file mounted over the
-    # name, it keeps every byte, whether the file system reserves room
-    # (tmpfs) or only tells what is free (ext2). The writer used to cut the
-    # file short first, while the new file still took up its room, and left
-    # it holding the start of the graph.
+    # name, it keeps every byte, its time of modification and the room it
+    # held, whether the file system reserves room (tmpfs, ext4) or only
+    # tells what is free (ext2). The writer used to cut the file short
+    # first, while the new file still took up its room, and left it holding
+    # the start of the graph.
     *[row("file mounted over the name, %s with %s" % (kind, room),
           ROOT, ["dotwick", "-o", "fs/out.dot", "big.xml"],
           net_and(big_net_too, small_disk(kind, free)),
@@ -809,10 +815,11 @@ ROWS = [
           files=files(NET, BIG, {
               "work/fs": FOLDER,
               "work/fs/fill": file(None, same=True),
-              "work/fs/src.dot": file(content, same=True),
-              "work/fs/out.dot": file(content, same=True)},
-              {"work/fs/lost+found": FOLDER} if kind == "ext2" else {}))
-      for kind in ("tmpfs", "ext2")
+              "work/fs/src.dot": file(content, same=True, untouched=not fits),
+              "work/fs/out.dot": file(content, same=True,
+                                      untouched=not fits)},
+              {"work/fs/lost+found": FOLDER} if kind != "tmpfs" else {}))
+      for kind in ("tmpfs", "ext4", "ext2")
       for room, free, fits, content in (
           ("room for the graph", 400 << 10, True, BIG_GRAPH),
           ("room for half the graph", 150 << 10, False, OLD_BIG))],
@@ -1231,6 +1238,14 @@ def check_entry(runs, case, name, wanted_file, info, before):
         for letter in wanted_file.flags:
             if not flags & INODE_FLAGS[letter]:
                 faults.append("%s has lost the inode flag %s" % (name, letter))
+    if wanted_file.untouched:
+        earlier = before[name]
+        if earlier.st_mtime_ns != info.st_mtime_ns:
+            faults.append("%s was given a new time of modification" % name)
+        # A block or two may map those it holds in another way now.
+        if info.st_blocks > earlier.st_blocks + 8:
+            faults.append("%s holds %d blocks, before the run %d" %
+                          (name, info.st_blocks, earlier.st_blocks))
     if wanted_file.project is not None:
         project = project_of(path)
         if project != wanted_file.project:
