@@ -53,8 +53,10 @@ KeptInodeAttributes kept_inode_attributes(int fd);
 
 // The descriptor of ours that `path` names, followed link by link, as
 // /dev/stdout, /dev/fd/N or /proc/self/fd/N do; -1 when it names none. Only
-// a descriptor the process was started with counts: those the tools open
-// themselves are closed on exec.
+// a descriptor the process was started with counts, and only one open for
+// writing: those the tools open themselves are closed on exec, and a path
+// that names one open for reading only is opened anew, as a plain write
+// opens it.
 int inherited_descriptor_named_by(const std::string& path);
 
 #endif  // TOOLSTART_FILE_PROBES_H_

@@ -496,16 +496,28 @@ TEST_F(OutputFileTest, WritesThroughADescriptorItWasStartedWith) {
 }
 
 // A descriptor the process opened itself, closed on exec as every one the
-// tools open, is no stream of the caller's: the path is opened as a file.
-TEST_F(OutputFileTest, OwnDescriptorIsNoStream) {
+// tools open, is no stream of the caller's, nor is one open for reading
+// only: the path is opened as a file, as a plain write opens it.
+TEST_F(OutputFileTest, DescriptorThatIsNoStreamOpensTheFile) {
   const std::string file = path("own.dot");
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, "earlier, longer content\n", 24), 24);
-  EXPECT_TRUE(write_whole_file("/dev/fd/" + std::to_string(fd), "new\n"));
-  ::close(fd);
-  EXPECT_EQ(content_of(file), "new\n");
-  EXPECT_FALSE(write_whole_file("/dev/fd/" + std::to_string(fd), "new\n"));
+  const struct {
+    const char* row;
+    int flags;
+  } kRows[] = {
+      {"opened by the process itself", O_WRONLY | O_CREAT | O_CLOEXEC},
+      {"open for reading only", O_RDONLY},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.row);
+    std::ofstream(file) << "earlier, longer content\n";
+    const int fd = ::open(file.c_str(), row.flags, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string named = "/dev/fd/" + std::to_string(fd);
+    EXPECT_TRUE(write_whole_file(named, "new\n"));
+    ::close(fd);
+    EXPECT_EQ(content_of(file), "new\n");
+    EXPECT_FALSE(write_whole_file(named, "new\n"));
+  }
 }
 
 TEST(OutputFileDeviceTest, WritesADeviceInPlace) {
