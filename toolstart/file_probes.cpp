@@ -188,9 +188,8 @@ int inherited_descriptor_named_by(const std::string& path) {
     if (fd >= 0 && is_own_descriptor_folder(folder)) {
       const int flags = ::fcntl(fd, F_GETFD);
       const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
-      return flags >= 0 && (flags & FD_CLOEXEC) == 0 && access != O_RDONLY
-                 ? fd
-                 : -1;
+      return flags >= 0 && (flags & FD_CLOEXEC) == 0 && access != O_RDONLY ? fd
+                                                                           : -1;
     }
     std::string target(PATH_MAX, '\0');
     const ssize_t size = ::readlink(at.c_str(), &target[0], target.size());

@@ -60,9 +60,9 @@ void forget_new_file(const char* name) {
 // failure, and the signals that mean nothing of themselves (the real-time
 // ones among them). A crash's signals are left alone: nothing can be
 // trusted after one.
-const int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
-                            SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
-                            SIGPWR,  SIGIO,     SIGSTKFLT};
+const int kSentSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                            SIGPWR,  SIGIO,   SIGSTKFLT};
 
 sigset_t ending_signals() {
   sigset_t set;
@@ -215,6 +215,9 @@ void give_back_room(int fd, const struct stat& before) {
   struct stat now;
   if (::fstat(fd, &now) != 0) return;
   if (now.st_blocks > before.st_blocks && ::ftruncate(fd, now.st_size) != 0)
+    return;
+  if (::fstat(fd, &now) != 0 || (now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                                 now.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
     return;
   const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
   ::futimens(fd, times);  // not ours to do on another's file

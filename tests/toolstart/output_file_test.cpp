@@ -472,7 +472,7 @@ TEST_F(OutputFileTest, WritesThroughADescriptorItWasStartedWith) {
        [](int fd, const std::string& link) {
          const std::string named = "/dev/fd/" + std::to_string(fd);
          return ::symlink(named.c_str(), link.c_str()) == 0 ? link
-                                                             : std::string();
+                                                            : std::string();
        }},
   };
   for (const auto& row : kRows) {
