@@ -47,14 +47,25 @@ constexpr unsigned long long kEntityExpansionChecked = 256 * 1024;
 // attributes in document order, line numbers, and the doctype, version and
 // encoding of the document. A text is dropped up to its first piece that
 // holds anything but blanks, tabs, line feeds and carriage returns, a piece
-// ending at a line break and at each reference. Three things differ from the
+// ending at a line break and at each reference. These things differ from the
 // library's load:
 // - an internal entity referenced in text is expanded, as in an attribute
 //   value, where the library drops it;
 // - where a text starts does not depend on where the library's reads of 1024
 //   bytes happened to cut it;
 // - a byte that the declared encoding does not define is a parse error,
-//   where the library read it as the character of the byte before it.
+//   where the library read it as the character of the byte before it;
+// - a declared encoding for which encoding_wider_than_a_byte holds is
+//   "unknown encoding", where the library read each byte as a character;
+// - a name that holds U+00AA, U+00B5 or U+00BA, which the parser takes for
+//   letters of a name in ISO-8859-1 and UTF-16 only, is refused as the same
+//   document in UTF-8 is: "not well-formed (invalid token)" at its line. The
+//   names checked are those of elements, attributes, processing
+//   instructions and the document type, and those of the internal subset
+//   (where an attribute with a default value is declared), each where it
+//   stands. A document that the parser refuses for another fault before it
+//   hands the name over (a later fault of the same tag, say) keeps the
+//   parser's message.
 //
 // Returns false and leaves `document` as it was when the file cannot be
 // opened or read (without a message), or when it is not well-formed XML,

@@ -291,26 +291,18 @@ TEST(DocumentTreeTest, ReadsNamesAboveLatin1AsUtf8DoesInAnyEncoding) {
 }
 
 TEST(DocumentTreeTest, TellsEncodingsWiderThanAByte) {
-  const struct {
-    const char* encoding;
-    bool wider;
-  } rows[] = {
-      {"UCS-2", true},    {"UCS-2LE", true},
-      {"UCS-2BE", true},  {"UTF16", true},
-      {"UTF-32", true},   {"UTF-32LE", true},
-      {"UTF-32BE", true}, {"UCS-4", true},
-      {"UCS-4LE", true},  {"UNICODELITTLE", true},
-      {"WCHAR_T", true},  {"UTF-7", false},
-      {"UTF8", false},    {"Shift_JIS", false},
-      {"EUC-JP", false},  {"GB2312", false},
-      {"GB18030", false}, {"Big5", false},
-      {"EUC-KR", false},  {"ISO-2022-JP", false},
-      {"IBM037", false},  {"windows-1252", false},
-      {"KOI8-R", false},  {"no-such-encoding", false},
-  };
-  for (const auto& row : rows)
-    EXPECT_EQ(encoding_wider_than_a_byte(row.encoding), row.wider)
-        << row.encoding;
+  const char* const wider[] = {"UCS-2",   "UCS-2LE",       "UCS-2BE",  "UTF16",
+                               "UTF-32",  "UTF-32LE",      "UTF-32BE", "UCS-4",
+                               "UCS-4LE", "UNICODELITTLE", "WCHAR_T"};
+  // One byte a character, or one to several.
+  const char* const narrow[] = {
+      "UTF-7",        "UTF8",   "Shift_JIS",       "EUC-JP",      "GB2312",
+      "GB18030",      "Big5",   "EUC-KR",          "ISO-2022-JP", "IBM037",
+      "windows-1252", "KOI8-R", "no-such-encoding"};
+  for (const char* encoding : wider)
+    EXPECT_TRUE(encoding_wider_than_a_byte(encoding)) << encoding;
+  for (const char* encoding : narrow)
+    EXPECT_FALSE(encoding_wider_than_a_byte(encoding)) << encoding;
 }
 
 // Where the library's tree is not what the document says: the result is set
@@ -551,17 +543,16 @@ TEST(DocumentTreeTest, HostileShapesLoadOrAreRefused) {
       {"entities that expand the document 20 times",
        hostile::amplified_20_times(200000), kAmplified},
       {"a billion laughs", hostile::billion_laughs(1), kAmplified},
-      {"entities that build 20000 elements",
-       hostile::entities_multiply_elements(2),
+      {"entities that build 20000 elements", hostile::multiplied_elements(2),
        "20009 elements to level 6, 4 attributes of 4 bytes"},
       {"entities that would build a million elements",
-       hostile::entities_multiply_elements(100), kAmplified},
+       hostile::multiplied_elements(100), kAmplified},
       {"entities that would build a million instructions",
-       hostile::entities_multiply_instructions(100), kAmplified},
+       hostile::multiplied_instructions(100), kAmplified},
       {"entities that would build a million comments",
-       hostile::entities_multiply_comments(100), kAmplified},
+       hostile::multiplied_comments(100), kAmplified},
       {"entities that would give elements a million default attributes",
-       hostile::entities_multiply_default_attributes(10), kAmplified},
+       hostile::multiplied_defaults(10), kAmplified},
   };
   for (const auto& row : rows)
     EXPECT_EQ(outcome(row.bytes), row.outcome) << row.label;

@@ -109,21 +109,21 @@ inline std::string entities_multiply(const std::string& markup, size_t units,
   return net(with_name(times("&m4;", units)), doctype + "]>");
 }
 
-inline std::string entities_multiply_elements(size_t units) {
+inline std::string multiplied_elements(size_t units) {
   return entities_multiply("<a/>", units);
 }
 
-inline std::string entities_multiply_instructions(size_t units) {
+inline std::string multiplied_instructions(size_t units) {
   return entities_multiply("ha<?pi?>", units);
 }
 
-inline std::string entities_multiply_comments(size_t units) {
+inline std::string multiplied_comments(size_t units) {
   return entities_multiply("<!---->", units);
 }
 
 // An element that the entities multiply takes ten attributes by default each
 // time.
-inline std::string entities_multiply_default_attributes(size_t units) {
+inline std::string multiplied_defaults(size_t units) {
   std::string attributes;
   for (char name = 'a'; name < 'k'; ++name)
     attributes += std::string(" ") + name + " CDATA ''";
@@ -147,11 +147,10 @@ inline const Shape kShapes[] = {
     {"amplified_9_times", amplified_9_times},
     {"amplified_20_times", amplified_20_times},
     {"billion_laughs", billion_laughs},
-    {"entities_multiply_elements", entities_multiply_elements},
-    {"entities_multiply_instructions", entities_multiply_instructions},
-    {"entities_multiply_comments", entities_multiply_comments},
-    {"entities_multiply_default_attributes",
-     entities_multiply_default_attributes},
+    {"multiplied_elements", multiplied_elements},
+    {"multiplied_instructions", multiplied_instructions},
+    {"multiplied_comments", multiplied_comments},
+    {"multiplied_defaults", multiplied_defaults},
 };
 
 }  // namespace hostile
