@@ -205,6 +205,8 @@ TEST(DocumentTreeTest, RefusesNamesAsInUtf8) {
       {"an element declared", "<!DOCTYPE r [\n<!ELEMENT \xB5 ANY>]>\n<r/>"},
       {"an entity declared", "<!DOCTYPE r [<!ENTITY\n\xAAn 'x'>]><r/>"},
       {"an entity skipped", "<!DOCTYPE r SYSTEM 'r.dtd'>\n<r>\n&\xB5x;</r>"},
+      {"an instruction in the internal subset",
+       "<!DOCTYPE r [\n<?p\xBA?>]>\n<r/>"},
   };
   for (const Row& row : rows) {
     ASSERT_FALSE(
