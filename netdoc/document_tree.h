@@ -78,7 +78,9 @@ bool load_document_tree(const std::string& path, wxXmlDocument& document);
 // Whether `encoding`, declared by a document and unknown to the parser, has
 // characters wider than one byte (UCS-2, UTF-32, UCS-4, in either byte
 // order): load_document_tree refuses such a document as "unknown encoding"
-// at line 1, since the library's table of single bytes cannot describe it.
+// at the line where its declaration names the encoding, as the parser
+// refuses an encoding it does not know, since the library's table of single
+// bytes cannot describe it.
 bool encoding_wider_than_a_byte(const std::string& encoding);
 
 #endif  // NETDOC_DOCUMENT_TREE_H_

@@ -230,8 +230,22 @@ std::string with_latin1_letters_replaced(const std::string& document,
   return any ? replaced : "";
 }
 
+// What the parser makes of a document with no help for encodings it does
+// not know, as load_document_tree would log it.
+LoadResult refused_by_the_parser_alone(const uint8_t* data, size_t size) {
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(nullptr), XML_ParserFree);
+  if (XML_Parse(parser.get(), reinterpret_cast<const char*>(data),
+                static_cast<int>(size), XML_TRUE) == XML_STATUS_OK)
+    return {true, "", ""};
+  return {false, "",
+          std::string("Error: XML parsing error: '") +
+              XML_ErrorString(XML_GetErrorCode(parser.get())) + "' at line " +
+              std::to_string(XML_GetCurrentLineNumber(parser.get())) + "\n"};
+}
+
 [[noreturn]] void report(const char* what, const LoadResult& expected,
-            const LoadResult& built) {
+                         const LoadResult& built) {
   std::fprintf(stderr, "%s:\n%s%s\nload_document_tree:\n%s%s\n", what,
                expected.tree.c_str(), expected.log.c_str(), built.tree.c_str(),
                built.log.c_str());
@@ -243,11 +257,11 @@ void compare_loads(const uint8_t* data, size_t size, const std::string& path) {
   if (departures.internal_entity) return;
   const LoadResult built = load_with_tree_builder(path);
   // The library's table of single bytes cannot describe such an encoding,
-  // and reads past its buffer trying.
+  // and reads past its buffer trying: the document is refused as the parser
+  // refuses an encoding it does not know, where the declaration names it.
   if (!departures.foreign_encoding.empty() &&
       encoding_wider_than_a_byte(departures.foreign_encoding)) {
-    const LoadResult unknown{
-        false, "", "Error: XML parsing error: 'unknown encoding' at line 1\n"};
+    const LoadResult unknown = refused_by_the_parser_alone(data, size);
     if (!(built == unknown))
       report("an encoding wider than a byte is unknown", unknown, built);
     return;

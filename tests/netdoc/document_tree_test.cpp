@@ -348,6 +348,10 @@ TEST(DocumentTreeTest, DiffersFromTheLibraryWhereItLosesText) {
       {"UCS-2 declared in UTF-16",
        utf16("<?xml version=\"1.0\" encoding=\"UCS-2\"?>\n<r/>", true, false),
        "", "Error: XML parsing error: 'unknown encoding' at line 1\n"},
+      // Found by fuzzing: the parser tells the line of the encoding's name.
+      {"UCS-2 named on the second line of the declaration",
+       "<?xml version=\"1.0\"\r encoding=\"UCS-2\"?>\n<petr/>\n", "",
+       "Error: XML parsing error: 'unknown encoding' at line 2\n"},
       {"UCS-4LE declared over plain bytes",
        "<?xml version='1.0' encoding='UCS-4LE'?><r/>", "",
        "Error: XML parsing error: 'unknown encoding' at line 1\n"},
