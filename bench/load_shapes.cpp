@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
   if (sizes.empty()) sizes = {2, 8};
 
-  std::printf("%-20s", "shape");
+  std::printf("%-24s", "shape");
   for (double mb : sizes) std::printf(" %6g MB s", mb);
   for (size_t i = 1; i < sizes.size(); ++i) {
     const std::string step =
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       seconds.push_back(load.seconds);
       loaded = load.loaded;
     }
-    std::printf("%-20s", shape.name);
+    std::printf("%-24s", shape.name);
     for (double s : seconds) std::printf(" %11.3f", s);
     for (size_t i = 1; i < seconds.size(); ++i)
       std::printf(" %9.1fx", seconds[i] / seconds[i - 1]);

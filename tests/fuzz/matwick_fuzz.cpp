@@ -3,15 +3,18 @@
 // is loaded both with the library's own load and with load_document_tree,
 // and the two must build the same tree, or fail with the same message.
 #include <expat.h>
+#include <strings.h>
 #include <wx/strconv.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "matwick/write_incidence_matrices.h"
+#include "netdoc/document_tree.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/netdoc/load_comparison.h"
 
@@ -19,9 +22,16 @@ namespace {
 
 // What in a document makes the two loads differ on purpose.
 struct Departures {
-  bool internal_entity = false;  // expanded in text, the library drops it
-  std::string foreign_encoding;  // declared, and unknown to the parser
+  bool internal_entity = false;   // expanded in text, the library drops it
+  std::string foreign_encoding;   // declared, and unknown to the parser
+  std::string declared_encoding;  // in the XML declaration, as written
 };
+
+void XMLCALL note_declaration(void* data, const XML_Char*,
+                              const XML_Char* encoding, int) {
+  if (encoding != nullptr)
+    static_cast<Departures*>(data)->declared_encoding = encoding;
+}
 
 void XMLCALL note_entity(void* data, const XML_Char*, int parameter_entity,
                          const XML_Char* value, int, const XML_Char*,
@@ -46,6 +56,7 @@ Departures departures_of(const uint8_t* data, size_t size) {
       XML_ParserCreate(nullptr), XML_ParserFree);
   XML_SetUserData(parser.get(), &departures);
   XML_SetEntityDeclHandler(parser.get(), note_entity);
+  XML_SetXmlDeclHandler(parser.get(), note_declaration);
   XML_SetUnknownEncodingHandler(parser.get(), note_encoding, &departures);
   XML_Parse(parser.get(), reinterpret_cast<const char*>(data),
             static_cast<int>(size), XML_TRUE);
@@ -66,8 +77,7 @@ long refusal_line(const LoadResult& result) {
 long line_at(const std::string& document, size_t index) {
   long line = 1;
   for (size_t i = 0; i < index; ++i)
-    if (document[i] == '\n' ||
-        (document[i] == '\r' && document[i + 1] != '\n'))
+    if (document[i] == '\n' || (document[i] == '\r' && document[i + 1] != '\n'))
       ++line;
   return line;
 }
@@ -177,21 +187,106 @@ bool only_undefined_bytes_differ(const std::string& document,
   return true;
 }
 
+// How the parser spells the characters of a document: bytes, or UTF-16 code
+// units in either order, which it recognises by the first two bytes.
+enum class Spelling { kBytes, kLittleEndian, kBigEndian };
+
+Spelling spelling_of(const std::string& document) {
+  const std::string start = document.substr(0, 2);
+  if (start == "\xFF\xFE" || start == std::string("<\0", 2))
+    return Spelling::kLittleEndian;
+  if (start == "\xFE\xFF" || start == std::string("\0<", 2))
+    return Spelling::kBigEndian;
+  return Spelling::kBytes;
+}
+
+// The parser reads a document in ISO-8859-1, and one in UTF-16 below U+0100,
+// through a table that takes the feminine and masculine ordinal indicators
+// and the micro sign for letters of a name, as no edition of XML does; in
+// UTF-8 it refuses them there. Replaced by the copyright sign, which is no
+// letter in any table, in text as in names, they make the library refuse
+// such a name where a UTF-8 document is refused. Empty for a document in
+// any other encoding, or without them.
+std::string with_latin1_letters_replaced(const std::string& document,
+                                         const std::string& declared) {
+  static const char kLetters[] = "\xAA\xB5\xBA";
+  const char kCopyright = '\xA9';
+  const Spelling spelling = spelling_of(document);
+  std::string replaced = document;
+  bool any = false;
+  const auto replace = [&](char& c) {
+    if (c == '\0' || std::strchr(kLetters, c) == nullptr) return;
+    c = kCopyright;
+    any = true;
+  };
+  if (spelling == Spelling::kBytes) {
+    if (strcasecmp(declared.c_str(), "ISO-8859-1") != 0) return "";
+    for (char& c : replaced) replace(c);
+  } else {
+    const size_t low = spelling == Spelling::kLittleEndian ? 0 : 1;
+    for (size_t i = 0; i + 1 < replaced.size(); i += 2)
+      if (replaced[i + 1 - low] == '\0') replace(replaced[i + low]);
+  }
+  return any ? replaced : "";
+}
+
+// What the parser makes of a document with no help for encodings it does
+// not know, as load_document_tree would log it.
+LoadResult refused_by_the_parser_alone(const uint8_t* data, size_t size) {
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(nullptr), XML_ParserFree);
+  if (XML_Parse(parser.get(), reinterpret_cast<const char*>(data),
+                static_cast<int>(size), XML_TRUE) == XML_STATUS_OK)
+    return {true, "", ""};
+  return {false, "",
+          std::string("Error: XML parsing error: '") +
+              XML_ErrorString(XML_GetErrorCode(parser.get())) + "' at line " +
+              std::to_string(XML_GetCurrentLineNumber(parser.get())) + "\n"};
+}
+
+[[noreturn]] void report(const char* what, const LoadResult& expected,
+                         const LoadResult& built) {
+  std::fprintf(stderr, "%s:\n%s%s\nload_document_tree:\n%s%s\n", what,
+               expected.tree.c_str(), expected.log.c_str(), built.tree.c_str(),
+               built.log.c_str());
+  std::abort();
+}
+
 void compare_loads(const uint8_t* data, size_t size, const std::string& path) {
   const Departures departures = departures_of(data, size);
   if (departures.internal_entity) return;
+  const LoadResult built = load_with_tree_builder(path);
+  // The library's table of single bytes cannot describe such an encoding,
+  // and reads past its buffer trying: the document is refused as the parser
+  // refuses an encoding it does not know, where the declaration names it.
+  if (!departures.foreign_encoding.empty() &&
+      encoding_wider_than_a_byte(departures.foreign_encoding)) {
+    const LoadResult unknown = refused_by_the_parser_alone(data, size);
+    if (!(built == unknown))
+      report("an encoding wider than a byte is unknown", unknown, built);
+    return;
+  }
   const std::string document(reinterpret_cast<const char*>(data), size);
   const LoadResult library = load_with_library(document);
-  const LoadResult built = load_with_tree_builder(path);
+  // A document that the library refuses for some other fault in the same
+  // tag, or later, may be refused for either.
+  const std::string replaced =
+      with_latin1_letters_replaced(document, departures.declared_encoding);
+  if (!replaced.empty()) {
+    const LoadResult as_in_utf8 = load_with_library(replaced);
+    if (!as_in_utf8.loaded && built == as_in_utf8) return;
+    if (!as_in_utf8.loaded && library.loaded)
+      report(
+          "a name with a letter that only ISO-8859-1 and UTF-16 take, "
+          "refused as in UTF-8",
+          as_in_utf8, built);
+  }
   if (library == built) return;
   if (!departures.foreign_encoding.empty() &&
       only_undefined_bytes_differ(document, departures.foreign_encoding,
                                   library, built))
     return;
-  std::fprintf(stderr, "the library's load:\n%s%s\nload_document_tree:\n%s%s\n",
-               library.tree.c_str(), library.log.c_str(), built.tree.c_str(),
-               built.log.c_str());
-  std::abort();
+  report("the library's load", library, built);
 }
 
 }  // namespace

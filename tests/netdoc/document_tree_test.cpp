@@ -1,8 +1,10 @@
 #include "netdoc/document_tree.h"
 
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "tests/netdoc/hostile_shapes.h"
@@ -26,6 +28,31 @@ std::string utf16(const std::string& ascii, bool little_endian, bool mark) {
   for (char c : ascii)
     bytes += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
   return bytes;
+}
+
+// Text of ISO-8859-1 spelled in UTF-8 or in UTF-16 little-endian with mark.
+std::string utf8_of_latin1(const std::string& latin1) {
+  std::string bytes;
+  for (char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      bytes += c;
+    } else {
+      bytes += static_cast<char>(0xC0 | byte >> 6);
+      bytes += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+std::string utf16_of_latin1(const std::string& latin1) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : latin1) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+std::string declared(const std::string& encoding, const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + body;
 }
 
 struct Row {
@@ -79,6 +106,14 @@ const Row kSameAsLibrary[] = {
     {"windows-1252, converted by the library",
      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r n=\"\x80\x9C\">"
      "\n\x93 x \x94</r>"},
+    {"ISO-8859-1 letters that no name may hold, outside names",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xAA\xB5\xBA\">"
+     "<!-- \xAA -->\xB5<?pi \xBA?><![CDATA[\xAA]]><n\xB7\xC0/></r>"},
+    {"UTF-16 letters that no name may hold, outside names",
+     utf16_of_latin1("<r a=\"\xAA\xB5\xBA\"><!-- \xAA -->\xB5<?pi \xBA?>"
+                     "<![CDATA[\xAA]]><n\xB7\xC0/></r>")},
+    {"Shift_JIS, converted by the library",
+     "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r n=\"a\">b</r>"},
     {"KOI8-R, converted by the library",
      "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r>\xC1\xC2</r>"},
     {"an encoding name nobody knows",
@@ -134,6 +169,144 @@ TEST(DocumentTreeTest, BuildsTheLibrarysTree) {
   }
 }
 
+// The parser reads names in ISO-8859-1, and in UTF-16 below U+0100, through
+// a table that takes three characters for letters (U+00AA, U+00B5, U+00BA)
+// which it refuses in a name in UTF-8. Such a name is refused as the same
+// document in UTF-8 is: with its message, at its line.
+// A document that loads keeps the encoding it declares, so only whether it
+// loads and what was logged are compared.
+std::string verdict(const LoadResult& result) {
+  return (result.loaded ? "loaded\n" : "refused\n") + result.log;
+}
+
+void expect_refused_as_in_utf8(const std::string& label,
+                               const std::string& latin1_body) {
+  const std::string in_utf8 = verdict(
+      load_with_library(declared("UTF-8", utf8_of_latin1(latin1_body))));
+  EXPECT_EQ(verdict(load(declared("ISO-8859-1", latin1_body))), in_utf8)
+      << label << " in ISO-8859-1";
+  EXPECT_EQ(verdict(load(utf16_of_latin1(declared("UTF-16", latin1_body)))),
+            in_utf8)
+      << label << " in UTF-16";
+}
+
+TEST(DocumentTreeTest, RefusesNamesAsInUtf8) {
+  const Row rows[] = {
+      {"an element", "\n<r>\n<\xAA/></r>"},
+      {"an element, inside its name", "<r><a\xB5n/></r>"},
+      {"an attribute on a later line of its tag",
+       "<r>\n<a b=\"\xAA\n\xBA\"\r\n\r\xBAk='1'/></r>"},
+      {"an instruction inside the root", "<r>\n<?p\xB5 x?></r>"},
+      {"an instruction before the root", "\n<?\xAA?>\n<r/>"},
+      {"the document type, its name on a later line",
+       "\n<!DOCTYPE\r\n\n\xAAr SYSTEM 'r.dtd'\n[\n]>\n<\xAAr/>"},
+      {"an attribute given by default",
+       "<!DOCTYPE r [\n<!ATTLIST r\n \xBAn CDATA 'x'>]>\n<r/>"},
+      {"an element declared", "<!DOCTYPE r [\n<!ELEMENT \xB5 ANY>]>\n<r/>"},
+      {"an entity declared", "<!DOCTYPE r [<!ENTITY\n\xAAn 'x'>]><r/>"},
+      {"an entity skipped", "<!DOCTYPE r SYSTEM 'r.dtd'>\n<r>\n&\xB5x;</r>"},
+      {"an instruction in the internal subset",
+       "<!DOCTYPE r [\n<?p\xBA?>]>\n<r/>"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_FALSE(
+        load_with_library(declared("UTF-8", utf8_of_latin1(row.bytes))).loaded)
+        << row.label;
+    expect_refused_as_in_utf8(row.label, row.bytes);
+  }
+}
+
+// Every character of U+0080 to U+00FF, first in a name and after its first
+// letter: refused exactly where a document in UTF-8 is.
+TEST(DocumentTreeTest, ReadsEveryLatin1CharacterOfANameAsUtf8Does) {
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    const std::string character(1, static_cast<char>(c));
+    expect_refused_as_in_utf8("U+" + std::to_string(c) + " first",
+                              "<r><" + character + "/></r>");
+    expect_refused_as_in_utf8("U+" + std::to_string(c) + " after a letter",
+                              "<r>\n<a" + character + " b='1'/></r>");
+  }
+}
+
+// What the check above rests on: above U+00FF the parser reads a name in
+// UTF-16, and through the table of an encoding it does not know, as it reads
+// the same name in UTF-8.
+bool parses(const std::string& bytes, int mapped_to = 0) {
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(nullptr), XML_ParserFree);
+  XML_SetUnknownEncodingHandler(
+      parser.get(),
+      [](void* data, const XML_Char*, XML_Encoding* info) {
+        for (int i = 0; i < 256; ++i) info->map[i] = i < 0x80 ? i : -1;
+        info->map[0x80] = *static_cast<int*>(data);
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return static_cast<int>(XML_STATUS_OK);
+      },
+      &mapped_to);
+  return XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
+                   XML_TRUE) == XML_STATUS_OK;
+}
+
+std::string utf8_of(char32_t c) {
+  return wxString(wxUniChar(static_cast<wxUint32>(c))).utf8_str().data();
+}
+
+std::string utf16_of(char32_t c) {
+  std::string bytes;
+  const auto unit = [&](unsigned u) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  };
+  if (c < 0x10000) {
+    unit(c);
+  } else {
+    unit(0xD800 | (c - 0x10000) >> 10);
+    unit(0xDC00 | (c & 0x3FF));
+  }
+  return bytes;
+}
+
+TEST(DocumentTreeTest, ReadsNamesAboveLatin1AsUtf8DoesInAnyEncoding) {
+  const auto ascii16 = [](const std::string& ascii) {
+    return utf16(ascii, true, false);
+  };
+  const std::string unknown = declared("x-one-byte", "");
+  // Beyond the first plane, which no name may hold in any encoding, a
+  // sample.
+  for (char32_t c = 0x100; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 97) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    for (const char* before : {"<", "<a"}) {
+      const bool in_utf8 = parses(before + utf8_of(c) + "/>");
+      ASSERT_EQ(parses(ascii16(before) + utf16_of(c) + ascii16("/>")), in_utf8)
+          << "U+" << std::hex << static_cast<unsigned>(c) << " after " << before
+          << " in UTF-16";
+      if (c <= 0xFFFF) {
+        ASSERT_EQ(parses(unknown + before + "\x80/>", static_cast<int>(c)),
+                  in_utf8)
+            << "U+" << std::hex << static_cast<unsigned>(c) << " after "
+            << before << " in an encoding the parser does not know";
+      }
+    }
+  }
+}
+
+TEST(DocumentTreeTest, TellsEncodingsWiderThanAByte) {
+  const char* const wider[] = {"UCS-2",   "UCS-2LE",       "UCS-2BE",  "UTF16",
+                               "UTF-32",  "UTF-32LE",      "UTF-32BE", "UCS-4",
+                               "UCS-4LE", "UNICODELITTLE", "WCHAR_T"};
+  // One byte a character, or one to several.
+  const char* const narrow[] = {
+      "UTF-7",        "UTF8",   "Shift_JIS",       "EUC-JP",      "GB2312",
+      "GB18030",      "Big5",   "EUC-KR",          "ISO-2022-JP", "IBM037",
+      "windows-1252", "KOI8-R", "no-such-encoding"};
+  for (const char* encoding : wider)
+    EXPECT_TRUE(encoding_wider_than_a_byte(encoding)) << encoding;
+  for (const char* encoding : narrow)
+    EXPECT_FALSE(encoding_wider_than_a_byte(encoding)) << encoding;
+}
+
 // Where the library's tree is not what the document says: the result is set
 // out here in full.
 TEST(DocumentTreeTest, DiffersFromTheLibraryWhereItLosesText) {
@@ -169,6 +342,19 @@ TEST(DocumentTreeTest, DiffersFromTheLibraryWhereItLosesText) {
        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\n\x80\x81</r>", "",
        "Error: XML parsing error: 'not well-formed (invalid token)' at line "
        "2\n"},
+      {"UCS-2 declared over plain bytes",
+       "<?xml version=\"1.0\" encoding=\"UCS-2\"?>\n<r n=\"p\xE9\"/>", "",
+       "Error: XML parsing error: 'unknown encoding' at line 1\n"},
+      {"UCS-2 declared in UTF-16",
+       utf16("<?xml version=\"1.0\" encoding=\"UCS-2\"?>\n<r/>", true, false),
+       "", "Error: XML parsing error: 'unknown encoding' at line 1\n"},
+      // Found by fuzzing: the parser tells the line of the encoding's name.
+      {"UCS-2 named on the second line of the declaration",
+       "<?xml version=\"1.0\"\r encoding=\"UCS-2\"?>\n<petr/>\n", "",
+       "Error: XML parsing error: 'unknown encoding' at line 2\n"},
+      {"UCS-4LE declared over plain bytes",
+       "<?xml version='1.0' encoding='UCS-4LE'?><r/>", "",
+       "Error: XML parsing error: 'unknown encoding' at line 1\n"},
       {"a billion laughs in text stop at the parser's limit",
        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">"
        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -363,6 +549,16 @@ TEST(DocumentTreeTest, HostileShapesLoadOrAreRefused) {
       {"entities that expand the document 20 times",
        hostile::amplified_20_times(200000), kAmplified},
       {"a billion laughs", hostile::billion_laughs(1), kAmplified},
+      {"entities that build 20000 elements", hostile::multiplied_elements(2),
+       "20009 elements to level 6, 4 attributes of 4 bytes"},
+      {"entities that would build a million elements",
+       hostile::multiplied_elements(100), kAmplified},
+      {"entities that would build a million instructions",
+       hostile::multiplied_instructions(100), kAmplified},
+      {"entities that would build a million comments",
+       hostile::multiplied_comments(100), kAmplified},
+      {"entities that would give elements a million default attributes",
+       hostile::multiplied_defaults(10), kAmplified},
   };
   for (const auto& row : rows)
     EXPECT_EQ(outcome(row.bytes), row.outcome) << row.label;

@@ -97,6 +97,39 @@ inline std::string billion_laughs(size_t units) {
   return net(with_name(times("&l9;", units)), doctype + "]>");
 }
 
+// Each reference stands for 10^4 copies of `markup`: a file of a few hundred
+// bytes that would build a million nodes.
+inline std::string entities_multiply(const std::string& markup, size_t units,
+                                     const std::string& declarations = "") {
+  std::string doctype =
+      "<!DOCTYPE petrinet [" + declarations + "<!ENTITY m0 \"" + markup + "\">";
+  for (int level = 1; level <= 4; ++level)
+    doctype += "<!ENTITY m" + std::to_string(level) + " \"" +
+               times("&m" + std::to_string(level - 1) + ";", 10) + "\">";
+  return net(with_name(times("&m4;", units)), doctype + "]>");
+}
+
+inline std::string multiplied_elements(size_t units) {
+  return entities_multiply("<a/>", units);
+}
+
+inline std::string multiplied_instructions(size_t units) {
+  return entities_multiply("ha<?pi?>", units);
+}
+
+inline std::string multiplied_comments(size_t units) {
+  return entities_multiply("<!---->", units);
+}
+
+// An element that the entities multiply takes ten attributes by default each
+// time.
+inline std::string multiplied_defaults(size_t units) {
+  std::string attributes;
+  for (char name = 'a'; name < 'k'; ++name)
+    attributes += std::string(" ") + name + " CDATA ''";
+  return entities_multiply("<a/>", units, "<!ATTLIST a" + attributes + ">");
+}
+
 struct Shape {
   const char* name;
   std::string (*document)(size_t units);
@@ -114,6 +147,10 @@ inline const Shape kShapes[] = {
     {"amplified_9_times", amplified_9_times},
     {"amplified_20_times", amplified_20_times},
     {"billion_laughs", billion_laughs},
+    {"multiplied_elements", multiplied_elements},
+    {"multiplied_instructions", multiplied_instructions},
+    {"multiplied_comments", multiplied_comments},
+    {"multiplied_defaults", multiplied_defaults},
 };
 
 }  // namespace hostile
