@@ -109,19 +109,21 @@ int XMLCALL unknown_encoding(void*, const XML_Char* name, XML_Encoding* info) {
   return XML_STATUS_OK;
 }
 
-// How the file spells its characters, as far as telling a reference ("&")
-// from other characters goes: one byte for each ASCII character, or two bytes
-// in either order (UTF-16, which the parser recognises by the first bytes).
+// How the file spells its characters, as far as telling ASCII characters
+// ("&", quotes, line breaks) from others goes: one byte for each, or two
+// bytes in either order (UTF-16). The parser recognises UTF-16 by a byte
+// order mark, or by a zero among the first two bytes, which no other
+// document can start with: first for big-endian, second for little-endian.
 enum class CodeUnits { kBytes, kLittleEndianPairs, kBigEndianPairs };
 
 CodeUnits code_units_of(const char* start, size_t length) {
   if (length < 2) return CodeUnits::kBytes;
   const auto first = static_cast<unsigned char>(start[0]);
   const auto second = static_cast<unsigned char>(start[1]);
-  if ((first == 0xFF && second == 0xFE) || (first == '<' && second == 0))
-    return CodeUnits::kLittleEndianPairs;
-  if ((first == 0xFE && second == 0xFF) || (first == 0 && second == '<'))
-    return CodeUnits::kBigEndianPairs;
+  if (first == 0xFF && second == 0xFE) return CodeUnits::kLittleEndianPairs;
+  if (first == 0xFE && second == 0xFF) return CodeUnits::kBigEndianPairs;
+  if (first == 0) return CodeUnits::kBigEndianPairs;
+  if (second == 0) return CodeUnits::kLittleEndianPairs;
   return CodeUnits::kBytes;
 }
 

@@ -188,15 +188,16 @@ bool only_undefined_bytes_differ(const std::string& document,
 }
 
 // How the parser spells the characters of a document: bytes, or UTF-16 code
-// units in either order, which it recognises by the first two bytes.
+// units in either order, which it recognises by a byte order mark or by a
+// zero among the first two bytes.
 enum class Spelling { kBytes, kLittleEndian, kBigEndian };
 
 Spelling spelling_of(const std::string& document) {
+  if (document.size() < 2) return Spelling::kBytes;
   const std::string start = document.substr(0, 2);
-  if (start == "\xFF\xFE" || start == std::string("<\0", 2))
-    return Spelling::kLittleEndian;
-  if (start == "\xFE\xFF" || start == std::string("\0<", 2))
-    return Spelling::kBigEndian;
+  if (start == "\xFF\xFE") return Spelling::kLittleEndian;
+  if (start == "\xFE\xFF" || start[0] == '\0') return Spelling::kBigEndian;
+  if (start[1] == '\0') return Spelling::kLittleEndian;
   return Spelling::kBytes;
 }
 

@@ -216,6 +216,20 @@ TEST(DocumentTreeTest, RefusesNamesAsInUtf8) {
   }
 }
 
+// Found by fuzzing: the parser takes a document whose second byte is zero
+// for UTF-16, without a byte order mark, whatever the first.
+TEST(DocumentTreeTest, RefusesNamesAsInUtf8InUtf16WithoutMark) {
+  const std::string body = " \n<r>\n<a\n\xB5n='1'/></r>";
+  const std::string in_utf8 = verdict(load_with_library(utf8_of_latin1(body)));
+  std::string little_endian, big_endian;
+  for (char c : body) {
+    little_endian += std::string{c, '\0'};
+    big_endian += std::string{'\0', c};
+  }
+  EXPECT_EQ(verdict(load(little_endian)), in_utf8);
+  EXPECT_EQ(verdict(load(big_endian)), in_utf8);
+}
+
 // Every character of U+0080 to U+00FF, first in a name and after its first
 // letter: refused exactly where a document in UTF-8 is.
 TEST(DocumentTreeTest, ReadsEveryLatin1CharacterOfANameAsUtf8Does) {
