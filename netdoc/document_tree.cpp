@@ -154,8 +154,9 @@ class TreeBuilder {
 
   void set_code_units(CodeUnits units) { units_ = units; }
 
-  // Why the document is refused where the parser itself found no fault, or
-  // empty; and the line.
+  // Whether, why and at which line the document is refused where the parser
+  // itself found no fault.
+  bool refused() const { return refusal_line_ != 0; }
   const wxString& refusal() const { return refusal_; }
   unsigned long refusal_line() const { return refusal_line_; }
 
@@ -176,8 +177,6 @@ class TreeBuilder {
   int line() const {
     return static_cast<int>(XML_GetCurrentLineNumber(parser_));
   }
-
-  bool refused() const { return refusal_line_ != 0; }
 
   // Stops the parser; no event after this one reaches the tree.
   void refuse(const wxString& reason, unsigned long line) {
@@ -545,7 +544,7 @@ bool load_document_tree(const std::string& path, wxXmlDocument& document) {
     const bool last = got < read_size;
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), last) !=
         XML_STATUS_OK) {
-      if (!builder.refusal().empty())
+      if (builder.refused())
         log_parse_error(builder.refusal(), builder.refusal_line());
       else
         log_parser_error(parser.get());
